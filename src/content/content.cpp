@@ -1,0 +1,9 @@
+#include "content/content.h"
+
+#include "engine/core/world.h"
+
+namespace content {
+
+void register_content(engine::World&) {}
+
+}  // namespace content

@@ -1,0 +1,12 @@
+#pragma once
+// Everything an editor would hold: the scenes by name, the templates, the materials.
+namespace engine {
+class World;
+}
+
+namespace content {
+
+// Registers every scene, template and material of the game with the world.
+void register_content(engine::World& world);
+
+}  // namespace content

@@ -1,0 +1,24 @@
+#include "engine/core/component.h"
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+Transform& Component::transform() const { return object_->transform(); }
+
+RoutineHandle Component::start_routine(Routine routine) { return object_->world().start_routine(*this, std::move(routine)); }
+void Component::stop_routine(RoutineHandle handle) { object_->world().stop_routine(handle); }
+void Component::stop_all_routines() { object_->world().stop_routines_of(*this); }
+
+Object* ObjectRef::get() const {
+    World* w = World::current_or_null();
+    return w ? w->resolve(*this) : nullptr;
+}
+
+Component* ComponentId::get() const {
+    World* w = World::current_or_null();
+    return w ? w->resolve(*this) : nullptr;
+}
+
+}  // namespace engine

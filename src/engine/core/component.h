@@ -1,0 +1,56 @@
+#pragma once
+// Component: behaviour attached to an object. Hooks run on the game thread:
+//   start()              creation step: once, after the creating code returned, before any other hook
+//   update()             every frame while the object is active in the hierarchy
+//   on_trigger_enter()   a volume of this object began to overlap another this physics step
+//   on_trigger_stay()    ... and still overlaps
+//   on_destroy()         just before the component goes away
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+#include "engine/core/handles.h"
+#include "engine/core/routine.h"
+
+namespace engine {
+
+class Object;
+class Transform;
+class Collider;
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual void start() {}
+    virtual void update() {}
+    virtual void on_trigger_enter(Collider&) {}
+    virtual void on_trigger_stay(Collider&) {}
+    virtual void on_destroy() {}
+
+    // The class name shown by the state dump and used to tell components apart.
+    virtual const char* type_name() const = 0;
+    // Public fields for the state dump, under their design names.
+    virtual void dump_fields(nlohmann::json&) const {}
+
+    Object& object() const { return *object_; }
+    Transform& transform() const;
+    ComponentId id() const { return id_; }
+    bool started() const { return started_; }
+
+    // Routines owned by this component: they end when its object is deactivated or destroyed.
+    RoutineHandle start_routine(Routine routine);
+    void stop_routine(RoutineHandle handle);
+    void stop_all_routines();
+
+private:
+    friend class World;
+    Object* object_ = nullptr;
+    ComponentId id_;
+    uint64_t serial_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace engine

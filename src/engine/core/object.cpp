@@ -1,0 +1,90 @@
+#include "engine/core/object.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+namespace engine {
+
+Object::Object(World& world, Scene* scene, std::string object_name)
+    : name(std::move(object_name)), world_(world), scene_(scene) {}
+
+Object::~Object() = default;
+
+bool Object::active_in_hierarchy() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return !destroying_;
+}
+
+void Object::set_active(bool active) {
+    if (active_ == active) return;
+    const bool was = active_in_hierarchy();
+    active_ = active;
+    const bool now = active_in_hierarchy();
+    if (was != now) world_.object_activation_changed(*this, now);
+}
+
+void Object::set_parent(Object* new_parent, bool keep_world_placement) {
+    if (new_parent == parent_ || new_parent == this) return;
+    for (const Object* p = new_parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    const bool was = active_in_hierarchy();
+    const Vec3 world_pos = transform_.position();
+    const Quat world_rot = transform_.rotation();
+    const Vec3 world_scale = transform_.lossy_scale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = new_parent;
+    if (parent_) {
+        parent_->children_.push_back(this);
+        scene_ = parent_->scene_;
+    }
+    if (keep_world_placement) {
+        const Vec3 ps = parent_ ? parent_->transform_.lossy_scale() : Vec3(1.f);
+        transform_.set_position_and_rotation(world_pos, world_rot);
+        transform_.set_local_scale({ps.x != 0.f ? world_scale.x / ps.x : 0.f, ps.y != 0.f ? world_scale.y / ps.y : 0.f,
+                                    ps.z != 0.f ? world_scale.z / ps.z : 0.f});
+    } else {
+        transform_changed();
+    }
+    const bool now = active_in_hierarchy();
+    if (was != now) world_.object_activation_changed(*this, now);
+}
+
+Object* Object::child(std::string_view child_name) const {
+    for (Object* c : children_)
+        if (c->name == child_name) return c;
+    return nullptr;
+}
+
+Object* Object::find_in_children(std::string_view child_name) const {
+    for (Object* c : children_) {
+        if (c->name == child_name) return c;
+        if (Object* found = c->find_in_children(child_name)) return found;
+    }
+    return nullptr;
+}
+
+Component& Object::attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    components_.push_back(std::move(component));
+    world_.register_component(c, *this);
+    if (auto* collider = dynamic_cast<Collider*>(&c)) {
+        ++collider_count_;
+        world_.physics().add(*collider);
+    }
+    return c;
+}
+
+void Object::transform_changed() {
+    if (collider_count_ > 0)
+        for (const auto& c : components_)
+            if (auto* collider = dynamic_cast<Collider*>(c.get())) world_.physics().mark_moved(*collider);
+    for (Object* c : children_) c->transform_changed();
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#pragma once
+// Object: a named, tagged node of a scene with a transform, children and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/handles.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class Scene;
+class World;
+
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object();
+
+    std::string name;
+    std::string tag;
+
+    ObjectRef ref() const { return ref_; }
+    uint64_t serial() const { return serial_; }   // creation order; the state dump's id
+    Scene* scene() const { return scene_; }
+    World& world() const { return world_; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    // Activation: an inactive object (or one under an inactive parent) gets no callbacks, and
+    // deactivating it ends the routines of every component below it.
+    bool active_self() const { return active_; }
+    bool active_in_hierarchy() const;
+    void set_active(bool active);
+
+    // Hierarchy.
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    void set_parent(Object* parent, bool keep_world_placement = true);
+    Object* child(std::string_view child_name) const;              // direct child
+    Object* find_in_children(std::string_view child_name) const;   // depth first, below this
+
+    // Components.
+    template <class T, class... Args>
+    T& add(Args&&... args);
+    template <class T>
+    T* get() const;                   // first live component of type T on this object
+    template <class T>
+    T* get_in_children() const;       // this object first, then depth first; active ones only
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    bool destroyed() const { return destroying_; }
+
+private:
+    friend class World;
+    friend class Transform;
+    Object(World& world, Scene* scene, std::string object_name);
+
+    Component& attach(std::unique_ptr<Component> component);
+    void transform_changed();
+    void set_active_recursive_effects(bool was_active);
+
+    World& world_;
+    Scene* scene_;
+    ObjectRef ref_;
+    uint64_t serial_ = 0;
+    Transform transform_{*this};
+    bool active_ = true;
+    bool destroying_ = false;
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    int collider_count_ = 0;
+};
+
+template <class T, class... Args>
+T& Object::add(Args&&... args) {
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* Object::get() const {
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Object::get_in_children() const {
+    if (!active_in_hierarchy()) return nullptr;
+    if (T* t = get<T>()) return t;
+    for (Object* c : children_)
+        if (T* t = c->get_in_children<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+ComponentRef<T>::ComponentRef(T* component) : id(component ? component->id() : ComponentId{}) {}
+
+}  // namespace engine

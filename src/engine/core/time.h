@@ -1,0 +1,14 @@
+#pragma once
+// Frame time, sampled once at the start of each frame and shared by everything in it.
+#include <cstdint>
+
+namespace engine {
+
+struct Time {
+    float dt = 1.f / 60.f;            // length of this frame
+    double time = 0.0;                // seconds since the world started, at this frame
+    uint64_t frame = 0;               // frames begun so far
+    static constexpr float fixed_dt = 0.02f;  // physics step
+};
+
+}  // namespace engine

@@ -1,0 +1,345 @@
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_manager.h"
+
+namespace engine {
+
+namespace {
+thread_local World* current_world = nullptr;
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+World::World()
+    : physics_(std::make_unique<Physics>(*this)),
+      scenes_(std::make_unique<SceneManager>(*this)),
+      input_(std::make_unique<Input>()),
+      nav_(std::make_unique<NavWorld>(*this)),
+      previous_world_(current_world) {
+    current_world = this;
+}
+
+World::~World() {
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    while (!scenes_list_.empty()) unload_scene(*scenes_list_.back());
+    nav_.reset();
+    current_world = previous_world_;
+}
+
+World& World::current() { return *current_world; }
+World* World::current_or_null() { return current_world; }
+
+// ------------------------------------------------------------------------------------ objects
+
+Scene& World::create_scene(const std::string& name) {
+    scenes_list_.push_back(std::make_unique<Scene>(name, next_scene_serial_++));
+    return *scenes_list_.back();
+}
+
+void World::unload_scene(Scene& scene) {
+    // Roots first in reverse creation order; destroy_now takes children with them.
+    std::vector<Object*> roots;
+    for (ObjectRef ref : creation_order_)
+        if (Object* o = resolve(ref); o && o->scene_ == &scene && !o->parent_) roots.push_back(o);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) destroy_now(**it);
+    scene.loaded_ = false;
+    if (active_scene_ == &scene) active_scene_ = nullptr;
+    if (build_scene_ == &scene) build_scene_ = nullptr;
+    auto it = std::find_if(scenes_list_.begin(), scenes_list_.end(), [&](auto& s) { return s.get() == &scene; });
+    if (it != scenes_list_.end()) scenes_list_.erase(it);
+    if (!active_scene_ && !scenes_list_.empty()) active_scene_ = scenes_list_.front().get();
+}
+
+Object& World::create_object(std::string name, Object* parent) {
+    Scene* scene = parent ? parent->scene_ : (build_scene_ ? build_scene_ : active_scene_);
+    if (!scene) {
+        scene = &create_scene("Untitled");
+        active_scene_ = scene;
+    }
+    uint32_t index;
+    if (!free_objects_.empty()) {
+        index = free_objects_.back();
+        free_objects_.pop_back();
+    } else {
+        index = uint32_t(objects_.size());
+        objects_.emplace_back();
+    }
+    ObjectSlot& slot = objects_[index];
+    slot.object.reset(new Object(*this, scene, std::move(name)));
+    Object& o = *slot.object;
+    o.ref_ = ObjectRef{index, slot.generation};
+    o.serial_ = next_serial_++;
+    creation_order_.push_back(o.ref_);
+    if (parent) o.set_parent(parent, false);
+    return o;
+}
+
+Object* World::instantiate(const Template& tpl, const Vec3& position, const Quat& rotation) {
+    Object* o = instantiate(tpl);
+    if (o) o->transform().set_position_and_rotation(position, rotation);
+    return o;
+}
+
+Object* World::instantiate(const Template& tpl) {
+    if (!tpl) {
+        log_line("cannot instantiate an empty template");
+        return nullptr;
+    }
+    return &tpl.build(*this);
+}
+
+void World::destroy(Object& object, float delay) {
+    pending_destroy_.push_back({object.ref(), time_.time + std::max(0.f, delay)});
+}
+
+Object* World::resolve(ObjectRef ref) const {
+    if (ref.index == 0 || ref.index >= objects_.size()) return nullptr;
+    const ObjectSlot& slot = objects_[ref.index];
+    return slot.generation == ref.generation ? slot.object.get() : nullptr;
+}
+
+Component* World::resolve(ComponentId id) const {
+    if (id.index == 0 || id.index >= component_slots_.size()) return nullptr;
+    const ComponentSlot& slot = component_slots_[id.index];
+    return slot.generation == id.generation ? slot.component : nullptr;
+}
+
+std::vector<Object*> World::find_with_tag(std::string_view tag) const {
+    std::vector<Object*> found;
+    for (ObjectRef ref : creation_order_)
+        if (Object* o = resolve(ref); o && o->tag == tag && o->active_in_hierarchy()) found.push_back(o);
+    return found;
+}
+
+Object* World::find(std::string_view name) const {
+    for (ObjectRef ref : creation_order_)
+        if (Object* o = resolve(ref); o && o->name == name && o->active_in_hierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<Object*> World::all_objects() const {
+    std::vector<Object*> all;
+    all.reserve(creation_order_.size());
+    for (ObjectRef ref : creation_order_)
+        if (Object* o = resolve(ref)) all.push_back(o);
+    return all;
+}
+
+void World::register_component(Component& component, Object& object) {
+    uint32_t index;
+    if (!free_components_.empty()) {
+        index = free_components_.back();
+        free_components_.pop_back();
+    } else {
+        index = uint32_t(component_slots_.size());
+        component_slots_.emplace_back();
+    }
+    ComponentSlot& slot = component_slots_[index];
+    slot.component = &component;
+    component.object_ = &object;
+    component.id_ = ComponentId{index, slot.generation};
+    component.serial_ = next_serial_++;
+    update_order_.push_back(component.id_);
+    pending_start_.push_back(component.id_);
+}
+
+void World::object_activation_changed(Object& object, bool now_active) {
+    // Only the part of the subtree whose effective state follows this object changes.
+    for (const auto& c : object.components_) {
+        if (!now_active) stop_routines_of(*c);
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) physics_->set_enabled(*collider, now_active);
+    }
+    for (Object* child : object.children_)
+        if (child->active_) object_activation_changed(*child, now_active);
+}
+
+void World::flush_creation_steps() {
+    std::deque<ComponentId> waiting;  // on inactive objects: their step runs once they are activated
+    while (!pending_start_.empty()) {
+        ComponentId id = pending_start_.front();
+        pending_start_.pop_front();
+        Component* c = resolve(id);
+        if (!c || c->started_) continue;
+        if (!c->object().active_in_hierarchy()) {
+            waiting.push_back(id);
+            continue;
+        }
+        c->started_ = true;
+        c->start();
+    }
+    pending_start_.swap(waiting);
+}
+
+// -------------------------------------------------------------------------------------- frame
+
+void World::step(float dt) {
+    World* outer = current_world;
+    current_world = this;
+
+    time_.dt = dt;
+    time_.time += dt;
+    ++time_.frame;
+
+    // 1. input was fed by the driver; 2. creation steps
+    flush_creation_steps();
+
+    // 3. fixed physics steps
+    physics_accumulator_ += dt;
+    while (physics_accumulator_ + kTimeEpsilon >= Time::fixed_dt) {
+        physics_accumulator_ -= Time::fixed_dt;
+        physics_->step();
+        flush_creation_steps();
+    }
+
+    // 4. update() in creation order; components made during the walk wait for their creation step
+    const std::size_t count = update_order_.size();
+    std::size_t dead = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = resolve(update_order_[i]);
+        if (!c) {
+            ++dead;
+            continue;
+        }
+        if (c->started_ && c->object().active_in_hierarchy()) c->update();
+    }
+    for (auto& system : frame_systems_) system(dt);
+
+    // 5. routines
+    run_routines();
+
+    // 6. destructions, then scene switches
+    run_destructions();
+    scenes_->apply_pending();
+
+    if (dead > 64 && dead * 4 > update_order_.size()) {
+        std::erase_if(update_order_, [&](ComponentId id) { return resolve(id) == nullptr; });
+        std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
+    }
+    input_->end_frame();
+    current_world = outer;
+}
+
+void World::run_destructions() {
+    if (pending_destroy_.empty()) return;
+    std::vector<PendingDestroy> due;
+    std::vector<PendingDestroy> later;
+    for (const auto& p : pending_destroy_)
+        (p.due <= time_.time + kTimeEpsilon ? due : later).push_back(p);
+    pending_destroy_.swap(later);
+    for (const auto& p : due)
+        if (Object* o = resolve(p.object)) destroy_now(*o);
+}
+
+void World::destroy_now(Object& object) {
+    object.destroying_ = true;
+    const std::vector<Object*> children = object.children_;
+    for (auto it = children.rbegin(); it != children.rend(); ++it) destroy_now(**it);
+    for (const auto& c : object.components_) {
+        stop_routines_of(*c);
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) physics_->remove(*collider);
+    }
+    for (const auto& c : object.components_)
+        if (c->started_) c->on_destroy();
+    for (const auto& c : object.components_) release_component(*c);
+    if (object.parent_) {
+        auto& siblings = object.parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
+        object.parent_ = nullptr;
+    }
+    release_object_slot(object);
+}
+
+void World::release_component(Component& component) {
+    ComponentSlot& slot = component_slots_[component.id_.index];
+    slot.component = nullptr;
+    ++slot.generation;
+    free_components_.push_back(component.id_.index);
+}
+
+void World::release_object_slot(Object& object) {
+    const uint32_t index = object.ref_.index;
+    ObjectSlot& slot = objects_[index];
+    ++slot.generation;
+    free_objects_.push_back(index);
+    slot.object.reset();  // deletes `object`
+}
+
+// ----------------------------------------------------------------------------------- routines
+
+RoutineHandle World::start_routine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return {};
+    if (!owner.object().active_in_hierarchy()) {
+        log_line("routine not started: object " + owner.object().name + " is inactive");
+        h.destroy();
+        return {};
+    }
+    const uint64_t id = next_routine_id_++;
+    routines_.push_back({id, owner.id(), h});
+    const uint64_t outer = running_routine_;
+    running_routine_ = id;
+    h.resume();
+    running_routine_ = outer;
+    auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& r) { return r.id == id; });
+    if (it != routines_.end() && !it->dead && h.done()) kill_routine(*it);
+    if (running_routine_ == 0) sweep_routines();
+    return RoutineHandle{id};
+}
+
+void World::kill_routine(RoutineEntry& entry) {
+    if (entry.dead && !entry.handle) return;
+    entry.dead = true;
+    // A routine cannot be destroyed while it (or a routine it started) is on the stack.
+    if (running_routine_ == 0 && entry.handle) {
+        entry.handle.destroy();
+        entry.handle = {};
+    }
+}
+
+void World::stop_routine(RoutineHandle handle) {
+    for (auto& r : routines_)
+        if (r.id == handle.id) kill_routine(r);
+}
+
+void World::stop_routines_of(const Component& owner) {
+    for (auto& r : routines_)
+        if (r.owner == owner.id() && !r.dead) kill_routine(r);
+}
+
+bool World::routine_running(RoutineHandle handle) const {
+    for (const auto& r : routines_)
+        if (r.id == handle.id) return !r.dead;
+    return false;
+}
+
+void World::run_routines() {
+    const std::size_t count = routines_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (routines_[i].dead) continue;
+        Routine::Handle h = routines_[i].handle;
+        const RoutineWait& wait = h.promise().wait;
+        if (time_.frame < wait.wake_frame || time_.time + kTimeEpsilon < wait.wake_time) continue;
+        running_routine_ = routines_[i].id;
+        h.resume();
+        running_routine_ = 0;
+        if (h.done()) routines_[i].dead = true;
+    }
+    sweep_routines();
+}
+
+void World::sweep_routines() {
+    std::erase_if(routines_, [](RoutineEntry& r) {
+        if (!r.dead) return false;
+        if (r.handle) r.handle.destroy();
+        return true;
+    });
+}
+
+}  // namespace engine

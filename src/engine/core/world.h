@@ -1,0 +1,169 @@
+#pragma once
+// World: owns every object, component, routine and subsystem, and runs the frame.
+//
+// The frame, in order:
+//   1. input for this frame (set by the driver before step())
+//   2. pending creation steps
+//   3. fixed physics steps, each delivering overlap events; pending creation steps again
+//   4. update() of every active component, in creation order
+//   5. routines due this frame, in the order they were started
+//   6. timed destructions due; scene switches requested this frame
+// Rendering (windowed only) follows, outside the world.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/handles.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/resources.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+class Physics;
+class SceneManager;
+class Input;
+class NavWorld;
+
+// A per-frame system run after the components' update() (navigation crowds, ...).
+using FrameSystem = std::function<void(float dt)>;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of this thread's game; set while a World exists.
+    static World& current();
+    static World* current_or_null();
+
+    // ---- objects
+    // New object in the scene being built, else the active scene.
+    Object& create_object(std::string name, Object* parent = nullptr);
+    Object* instantiate(const Template& tpl, const Vec3& position, const Quat& rotation);
+    Object* instantiate(const Template& tpl);
+    void destroy(Object& object, float delay = 0.f);
+    Object* resolve(ObjectRef ref) const;
+    Component* resolve(ComponentId id) const;
+
+    // Lookup among loaded, active objects, in creation order.
+    std::vector<Object*> find_with_tag(std::string_view tag) const;
+    Object* find(std::string_view name) const;
+    template <class T>
+    T* find_first() const;
+    // Every live object, in creation order (inactive ones included).
+    std::vector<Object*> all_objects() const;
+
+    // ---- frame
+    void step(float dt);                 // runs one frame of length dt
+    const Time& time() const { return time_; }
+
+    // ---- subsystems
+    Resources& resources() { return resources_; }
+    Physics& physics() { return *physics_; }
+    SceneManager& scenes() { return *scenes_; }
+    Input& input() { return *input_; }
+    NavWorld& nav() { return *nav_; }
+    void add_frame_system(FrameSystem system) { frame_systems_.push_back(std::move(system)); }
+
+    // ---- scenes (used by SceneManager)
+    Scene& create_scene(const std::string& name);
+    void unload_scene(Scene& scene);
+    const std::vector<std::unique_ptr<Scene>>& loaded_scenes() const { return scenes_list_; }
+    Scene* active_scene() const { return active_scene_; }
+    void set_active_scene(Scene* scene) { active_scene_ = scene; }
+    // Objects created while this is set go to that scene (a scene builder is running).
+    void set_build_scene(Scene* scene) { build_scene_ = scene; }
+
+    // ---- routines (used by Component)
+    RoutineHandle start_routine(Component& owner, Routine routine);
+    void stop_routine(RoutineHandle handle);
+    void stop_routines_of(const Component& owner);
+    bool routine_running(RoutineHandle handle) const;
+
+    // ---- internals shared with Object and Physics
+    void register_component(Component& component, Object& object);
+    void object_activation_changed(Object& object, bool now_active);
+    void flush_creation_steps();
+
+private:
+    struct ObjectSlot {
+        std::unique_ptr<Object> object;
+        uint32_t generation = 1;
+    };
+    struct ComponentSlot {
+        Component* component = nullptr;
+        uint32_t generation = 1;
+    };
+    struct RoutineEntry {
+        uint64_t id;
+        ComponentId owner;
+        Routine::Handle handle;
+        bool dead = false;
+    };
+    struct PendingDestroy {
+        ObjectRef object;
+        double due;
+    };
+
+    void run_routines();
+    void run_destructions();
+    void destroy_now(Object& object);
+    void release_object_slot(Object& object);
+    void release_component(Component& component);
+    void kill_routine(RoutineEntry& entry);
+    void sweep_routines();
+
+    Time time_;
+    double physics_accumulator_ = 0.0;
+    uint64_t next_serial_ = 1;
+
+    std::vector<ObjectSlot> objects_{1};           // slot 0 is null
+    std::vector<uint32_t> free_objects_;
+    std::vector<ComponentSlot> component_slots_{1};
+    std::vector<uint32_t> free_components_;
+    std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
+    std::vector<ComponentId> update_order_;        // live components in creation order
+    std::deque<ComponentId> pending_start_;
+
+    std::vector<RoutineEntry> routines_;
+    uint64_t next_routine_id_ = 1;
+    uint64_t running_routine_ = 0;
+
+    std::vector<PendingDestroy> pending_destroy_;
+
+    std::vector<std::unique_ptr<Scene>> scenes_list_;
+    Scene* active_scene_ = nullptr;
+    Scene* build_scene_ = nullptr;
+    uint64_t next_scene_serial_ = 1;
+
+    Resources resources_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<NavWorld> nav_;
+    std::vector<FrameSystem> frame_systems_;
+    World* previous_world_ = nullptr;
+};
+
+template <class T>
+T* World::find_first() const {
+    for (ComponentId id : update_order_)
+        if (auto* c = dynamic_cast<T*>(resolve(id)))
+            if (c->object().active_in_hierarchy()) return c;
+    return nullptr;
+}
+
+// Short forms for game code.
+inline World& world() { return World::current(); }
+inline const Time& time() { return World::current().time(); }
+
+}  // namespace engine

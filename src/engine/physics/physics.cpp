@@ -1,0 +1,218 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+// ------------------------------------------------------------------------------------ Collider
+
+Collider& Collider::sphere(Object& o, float r, int layer_index, Vec3 offset) {
+    auto& c = o.add<Collider>();
+    c.shape = ShapeKind::Sphere;
+    c.radius = r;
+    c.layer = layer_index;
+    c.center = offset;
+    return c;
+}
+
+Collider& Collider::box(Object& o, Vec3 extents, int layer_index, Vec3 offset) {
+    auto& c = o.add<Collider>();
+    c.shape = ShapeKind::Box;
+    c.size = extents;
+    c.layer = layer_index;
+    c.center = offset;
+    return c;
+}
+
+Collider& Collider::capsule(Object& o, float r, float h, int layer_index, Vec3 offset) {
+    auto& c = o.add<Collider>();
+    c.shape = ShapeKind::Capsule;
+    c.radius = r;
+    c.height = h;
+    c.layer = layer_index;
+    c.center = offset;
+    return c;
+}
+
+WorldShape Collider::world_shape() const {
+    const Transform& t = transform();
+    const Vec3 s = glm::abs(t.lossy_scale());
+    WorldShape w;
+    w.kind = shape;
+    w.center = t.transform_point(center);
+    w.rotation = t.rotation();
+    switch (shape) {
+        case ShapeKind::Sphere: w.radius = radius * std::max({s.x, s.y, s.z}); break;
+        case ShapeKind::Box: w.half_extents = size * s * 0.5f; break;
+        case ShapeKind::Capsule: {
+            w.radius = radius * std::max(s.x, s.z);
+            const float half_segment = std::max(0.f, height * s.y * 0.5f - w.radius);
+            const Vec3 axis = w.rotation * kUp;
+            w.a = w.center - axis * half_segment;
+            w.b = w.center + axis * half_segment;
+            break;
+        }
+    }
+    return w;
+}
+
+void Collider::changed() { object().world().physics().mark_moved(*this); }
+
+void Collider::dump_fields(nlohmann::json& out) const {
+    static const char* const names[] = {"sphere", "box", "capsule"};
+    out["shape"] = names[int(shape)];
+    out["layer"] = layer;
+}
+
+// ------------------------------------------------------------------------------------- Physics
+
+Physics::Physics(World& world) : world_(world) { std::fill(std::begin(layer_mask_), std::end(layer_mask_), ~0u); }
+
+void Physics::set_layers_report(int a, int b, bool report) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    if (report) {
+        layer_mask_[a] |= 1u << b;
+        layer_mask_[b] |= 1u << a;
+    } else {
+        layer_mask_[a] &= ~(1u << b);
+        layer_mask_[b] &= ~(1u << a);
+    }
+}
+
+bool Physics::layers_report(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (layer_mask_[a] >> b) & 1u;
+}
+
+void Physics::add(Collider& c) {
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = uint32_t(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[slot];
+    e = Entry{};
+    e.collider = &c;
+    e.id = c.id();
+    e.enabled = c.object().active_in_hierarchy();
+    c.slot_ = slot;
+    // The shape fields are filled in after add<Collider>() returns: measure at the next step.
+    e.dirty = true;
+    dirty_.push_back(slot);
+}
+
+void Physics::remove(Collider& c) {
+    if (c.slot_ == 0) return;
+    Entry& e = entries_[c.slot_];
+    if (e.proxy) broad_.remove(e.proxy);
+    e = Entry{};
+    // The slot is recycled only after the next step has dropped the pairs that name it.
+    retired_.push_back(c.slot_);
+    c.slot_ = 0;
+}
+
+void Physics::mark_moved(Collider& c) {
+    if (c.slot_ == 0) return;
+    Entry& e = entries_[c.slot_];
+    if (e.dirty) return;
+    e.dirty = true;
+    dirty_.push_back(c.slot_);
+}
+
+void Physics::set_enabled(Collider& c, bool enabled) {
+    if (c.slot_ == 0) return;
+    Entry& e = entries_[c.slot_];
+    e.enabled = enabled;
+    if (!enabled && e.proxy) {
+        broad_.remove(e.proxy);
+        e.proxy = {};
+    }
+    if (enabled) mark_moved(c);
+}
+
+bool Physics::live(uint32_t slot) const {
+    const Entry& e = entries_[slot];
+    return e.collider && e.enabled && e.proxy;
+}
+
+void Physics::refresh(uint32_t slot) {
+    Entry& e = entries_[slot];
+    e.shape = e.collider->world_shape();
+    const Object* root = &e.collider->object();
+    while (root->parent()) root = root->parent();
+    e.root_serial = uint32_t(root->serial());
+    const Aabb bounds = e.shape.bounds();
+    if (e.proxy)
+        broad_.move(e.proxy, bounds);
+    else
+        e.proxy = broad_.add(bounds, slot);
+}
+
+void Physics::step() {
+    ++steps_;
+    for (uint32_t slot : dirty_) {
+        Entry& e = entries_[slot];
+        if (!e.dirty) continue;
+        e.dirty = false;
+        if (e.collider && e.enabled) refresh(slot);
+    }
+    dirty_.clear();
+
+    // Pairs in which neither volume moved still overlap; the broad phase reports the rest.
+    next_pairs_.clear();
+    for (uint64_t key : pairs_) {
+        const uint32_t a = uint32_t(key >> 32), b = uint32_t(key);
+        if (live(a) && live(b) && !broad_.moved(entries_[a].proxy) && !broad_.moved(entries_[b].proxy))
+            next_pairs_.push_back(key);
+    }
+    broad_.for_each_moved_pair([&](ProxyId pa, ProxyId pb) {
+        const uint32_t a = broad_.user_data(pa), b = broad_.user_data(pb);
+        const Entry& ea = entries_[a];
+        const Entry& eb = entries_[b];
+        if (ea.root_serial == eb.root_serial) return;
+        if (!layers_report(ea.collider->layer, eb.collider->layer)) return;
+        if (shapes_overlap(ea.shape, eb.shape)) next_pairs_.push_back(pair_key(a, b));
+    });
+    std::sort(next_pairs_.begin(), next_pairs_.end());
+    next_pairs_.erase(std::unique(next_pairs_.begin(), next_pairs_.end()), next_pairs_.end());
+
+    events_.clear();
+    for (uint64_t key : next_pairs_)
+        events_.push_back({uint32_t(key >> 32), uint32_t(key), !std::binary_search(pairs_.begin(), pairs_.end(), key)});
+    pairs_.swap(next_pairs_);
+
+    free_.insert(free_.end(), retired_.begin(), retired_.end());
+    retired_.clear();
+
+    for (const Event& e : events_) deliver(e);
+}
+
+void Physics::deliver(const Event& e) {
+    // Callbacks may deactivate, rename or destroy anything: check both sides before each call.
+    auto notify = [&](uint32_t self, uint32_t other) {
+        if (!live(self) || !live(other)) return;
+        Object& owner = entries_[self].collider->object();
+        const size_t count = owner.components().size();
+        for (size_t i = 0; i < count && i < owner.components().size(); ++i) {
+            if (!live(self) || !live(other)) return;
+            Component* c = owner.components()[i].get();
+            if (!c->started() || !owner.active_in_hierarchy()) continue;
+            Collider& other_collider = *entries_[other].collider;
+            if (e.enter)
+                c->on_trigger_enter(other_collider);
+            else
+                c->on_trigger_stay(other_collider);
+        }
+    };
+    notify(e.a, e.b);
+    notify(e.b, e.a);
+}
+
+}  // namespace engine

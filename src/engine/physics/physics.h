@@ -1,0 +1,98 @@
+#pragma once
+// Trigger volumes and overlap events.
+//
+//   Collider       a volume (sphere, box, capsule) on an object, on one layer
+//   Physics        the volumes of the world; a layer matrix says which layers report each other;
+//                  step() runs one fixed 0.02 s step and delivers the events
+//
+// Events go to the components of the object that owns the volume, never to its parent: enter for
+// a pair new this step, stay for a pair that overlapped in the previous step too. Volumes of one
+// object tree never report each other. A volume whose object did not move costs nothing per step.
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "engine/physics/broad_phase.h"
+#include "engine/physics/shapes.h"
+
+namespace engine {
+
+class World;
+
+class Collider : public Component {
+public:
+    ShapeKind shape = ShapeKind::Sphere;
+    Vec3 center{0.f};          // local offset
+    Vec3 size{1.f};            // box: full extents (local, scaled by the object)
+    float radius = 0.5f;       // sphere, capsule (scaled by the largest axis)
+    float height = 2.f;        // capsule: full height along the local y axis
+    int layer = 0;             // 0..31
+
+    static Collider& sphere(Object& o, float radius, int layer, Vec3 center = Vec3(0.f));
+    static Collider& box(Object& o, Vec3 size, int layer, Vec3 center = Vec3(0.f));
+    static Collider& capsule(Object& o, float radius, float height, int layer, Vec3 center = Vec3(0.f));
+
+    WorldShape world_shape() const;
+    void changed();   // call after editing the shape fields
+
+    const char* type_name() const override { return "Collider"; }
+    void dump_fields(nlohmann::json& out) const override;
+
+private:
+    friend class Physics;
+    uint32_t slot_ = 0;  // 1-based index in Physics, 0 while not registered
+};
+
+class Physics {
+public:
+    explicit Physics(World& world);
+
+    void set_layers_report(int layer_a, int layer_b, bool report);  // symmetric
+    bool layers_report(int layer_a, int layer_b) const;
+
+    void step();                       // one fixed step: update moved volumes, deliver events
+    uint64_t steps() const { return steps_; }
+    size_t overlapping_pairs() const { return pairs_.size(); }
+
+    // Used by the object model.
+    void add(Collider& c);
+    void remove(Collider& c);
+    void mark_moved(Collider& c);
+    void set_enabled(Collider& c, bool enabled);
+
+private:
+    struct Entry {
+        Collider* collider = nullptr;
+        ComponentId id;
+        ProxyId proxy;
+        WorldShape shape;
+        uint32_t root_serial = 0;     // volumes under one root never report each other
+        bool enabled = false;
+        bool dirty = false;
+    };
+    struct Event {
+        uint32_t a, b;
+        bool enter;
+    };
+
+    static uint64_t pair_key(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
+    void refresh(uint32_t slot);
+    void deliver(const Event& e);
+    bool live(uint32_t slot) const;
+
+    World& world_;
+    BroadPhase broad_;
+    std::vector<Entry> entries_{1};   // slot 0 unused
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> retired_;
+    std::vector<uint32_t> dirty_;
+    std::vector<uint64_t> pairs_;     // overlapping pairs after the last step, sorted
+    std::vector<uint64_t> next_pairs_;
+    std::vector<Event> events_;
+    uint32_t layer_mask_[32];
+    uint64_t steps_ = 0;
+};
+
+}  // namespace engine

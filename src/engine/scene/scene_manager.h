@@ -1,0 +1,98 @@
+#pragma once
+// Scenes by name: single, additive and background loads.
+//
+// A scene is registered with a builder that creates its objects on the game thread and,
+// optionally, a prepare step (reading files, building a navigation mesh) that a background load
+// runs on a worker thread. Loads take effect at the end of the frame that asked for them.
+// An unknown name is a clear log line and no switch.
+#include <atomic>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+class Scene;
+
+enum class LoadMode { Single, Additive };
+
+// What a prepare step hands to the builder; null when the scene needs nothing prepared.
+using ScenePayload = std::shared_ptr<void>;
+
+struct SceneDef {
+    // Off the game thread: must not touch the world. Sets `progress` 0..1 as it goes; on failure
+    // returns null and says why in `error`.
+    std::function<ScenePayload(std::string& error, std::atomic<float>& progress)> prepare;
+    // On the game thread: creates the scene's objects (they land in `scene`).
+    std::function<void(World&, Scene&, const ScenePayload&)> build;
+};
+
+// The handle of a background load.
+class AsyncLoad {
+public:
+    float progress() const;          // 0..1; stays at 0.9 while activation is held back
+    bool done() const { return done_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+    const std::string& scene_name() const { return name_; }
+    bool allow_activation = true;
+
+private:
+    friend class SceneManager;
+    std::string name_;
+    LoadMode mode_ = LoadMode::Single;
+    std::atomic<float> prepare_progress_{0.f};
+    std::future<ScenePayload> future_;
+    ScenePayload payload_;
+    std::string error_;
+    bool prepared_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(World& world) : world_(world) {}
+    ~SceneManager();
+
+    void register_scene(const std::string& name, SceneDef def);
+    void register_alias(const std::string& alias, const std::string& name);  // "MAIN" -> "Main"
+    bool has(const std::string& name) const;
+
+    // Single or additive load at the end of this frame. False (and logged) for an unknown name.
+    bool load(const std::string& name, LoadMode mode = LoadMode::Single);
+    // Background load; null (and logged) for an unknown name.
+    std::shared_ptr<AsyncLoad> load_async(const std::string& name, LoadMode mode = LoadMode::Single);
+
+    // A background load's prepare step runs on a worker thread when true; on the game thread
+    // (deterministic, for headless runs and tests) when false.
+    void set_threaded(bool threaded) { threaded_ = threaded; }
+
+    // Called when a scene's prepare step fails (after the log line), e.g. to go back to a menu.
+    std::function<void(const std::string& scene, const std::string& error)> on_load_failed;
+
+    // Called by the world at the end of each frame.
+    void apply_pending();
+
+private:
+    const SceneDef* find(const std::string& name, std::string* canonical = nullptr) const;
+    void activate(const std::string& name, LoadMode mode, const ScenePayload& payload);
+    void fail(const std::string& name, const std::string& error);
+
+    World& world_;
+    std::map<std::string, SceneDef> defs_;
+    std::map<std::string, std::string> aliases_;
+    struct Request {
+        std::string name;
+        LoadMode mode;
+    };
+    std::vector<Request> requests_;
+    std::vector<std::shared_ptr<AsyncLoad>> async_;
+    bool threaded_ = true;
+};
+
+}  // namespace engine
