@@ -1,0 +1,101 @@
+#pragma once
+// Shared by the profile tests: a fresh folder per test, hex fixtures, a way to make writes fail.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "profile/single_value_file.h"
+
+namespace profile_test {
+
+// A new empty folder under the system's temporary folder, removed again at the end of the test.
+class TempFolder {
+public:
+    TempFolder() {
+        static std::mt19937_64 rng{std::random_device{}()};
+        path_ = std::filesystem::temp_directory_path() /
+                ("ta-profile-" + std::to_string(::getpid()) + "-" + std::to_string(rng()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string str() const { return path_.string(); }
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// "00 01 FF" -> {0x00, 0x01, 0xFF}
+inline profile::Bytes from_hex(std::string_view hex) {
+    profile::Bytes out;
+    for (std::size_t i = 0; i + 1 < hex.size();) {
+        if (hex[i] == ' ') {
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+        i += 2;
+    }
+    return out;
+}
+
+// The files of a first run, byte for byte.
+inline const profile::Bytes& int_file_holding_0() {
+    static const profile::Bytes b = from_hex(
+        "00 01 00 00 00 FF FF FF FF 01 00 00 00 00 00 00 00 04 01 00 00 00 0C 53 79 73 74 65 6D 2E 49 6E 74 33 32 "
+        "01 00 00 00 07 6D 5F 76 61 6C 75 65 00 08 00 00 00 00 0B");
+    return b;
+}
+inline const profile::Bytes& string_file_holding_Player() {
+    static const profile::Bytes b = from_hex(
+        "00 01 00 00 00 FF FF FF FF 01 00 00 00 00 00 00 00 06 01 00 00 00 06 50 6C 61 79 65 72 0B");
+    return b;
+}
+
+inline profile::Bytes read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_bytes(const std::string& path, const profile::Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// While alive, no file of this process may grow past `limit` bytes: a write beyond it fails as it
+// would on a full disk, after the bytes that still fit have been written.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write with EFBIG instead of killing us
+        rlimit lower = saved_;
+        lower.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, saved_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*saved_handler_)(int) = nullptr;
+};
+
+}  // namespace profile_test
