@@ -1,1 +1,116 @@
-int main() { return 0; }
+// trail-arena: picks the headless or the windowed driver and runs the game's frames.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "content/autoplay.h"
+#include "content/content.h"
+#include "engine/core/dump.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "match/GAME_SUPER.h"
+#include "match/registry_state.h"
+#include "options.h"
+#include "platform/data_folder.h"
+#include "platform/quit.h"
+#include "profile/profile_state.h"
+
+namespace {
+
+constexpr float kHeadlessDt = 1.f / 60.f;
+
+bool write_state(const engine::World& world, const std::string& path) {
+    nlohmann::json state = engine::dump_world(world);
+    state["statics"] = engine::dump_statics();
+    state["registry"] = registry_state();
+    state["profile"] = profile_state();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << state.dump(1) << '\n';
+    out.flush();
+    if (!out) {
+        std::fprintf(stderr, "trail-arena: cannot write state to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Runs frames until the game quits, the frame budget is spent or the driver stops.
+template <class BeforeFrame, class AfterFrame>
+void run_frames(engine::World& world, const Options& opt, BeforeFrame before, AfterFrame after) {
+    for (uint64_t frame = 0; !opt.frames || frame < *opt.frames; ++frame) {
+        float dt = kHeadlessDt;
+        if (!before(dt)) break;
+        world.step(dt);
+        after();
+        if (platform::quit_requested() || content::autoplay_finished()) break;
+    }
+}
+
+int run_windowed(engine::World& world, const Options& opt);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
+        std::fprintf(stderr, "trail-arena: %s\n%s", error.c_str(), usage_text());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(usage_text(), stdout);
+        return 0;
+    }
+
+    if (opt.seed)
+        engine::Random::seed(*opt.seed);
+    else
+        engine::Random::seed_from_entropy();
+
+    if (!platform::init_data_folder(opt.data_dir, error)) {
+        if (!opt.data_dir.empty()) {
+            std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+            return 3;
+        }
+        // The default folder failed: play on with the profile in memory only.
+        engine::log_line("trail-arena: " + error + "; progress will not be saved");
+    }
+    GAME_SUPER::Class_Init();
+
+    engine::World world;
+    content::register_content(world);
+    content::ContentOptions content_options;
+    content_options.autoplay = opt.autoplay;
+    content_options.bonus = opt.bonus;
+    content_options.name = opt.name;
+    content::configure(world, content_options);
+    // Headless runs prepare background loads on the game thread, so a seed replays exactly.
+    world.scenes().set_threaded(!opt.headless);
+    if (!world.scenes().load(opt.scene)) {
+        std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", opt.scene.c_str());
+        return 2;
+    }
+    world.scenes().apply_pending();
+
+    int status = 0;
+    if (opt.headless) {
+        run_frames(world, opt, [&](float&) { content::before_frame(world); return true; }, [] {});
+    } else {
+        status = run_windowed(world, opt);
+    }
+    if (!opt.dump_state.empty() && !write_state(world, opt.dump_state)) status = status ? status : 4;
+    return status ? status : content::autoplay_status();
+}
+
+namespace {
+
+int run_windowed(engine::World&, const Options&) {
+    std::fprintf(stderr, "trail-arena: this build has no window; run with --headless\n");
+    return 5;
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "engine/core/dump.h"
 
+#include <map>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -50,6 +52,27 @@ nlohmann::json dump_world(const World& world) {
         objects.push_back(j);
     }
     out["objects"] = objects;
+    return out;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+std::map<std::string, std::function<nlohmann::json()>>& static_readers() {
+    static std::map<std::string, std::function<nlohmann::json()>> readers;
+    return readers;
+}
+}  // namespace
+
+void register_static(const std::string& name, std::function<nlohmann::json()> read) {
+    static_readers()[name] = std::move(read);
+}
+
+nlohmann::json dump_statics() {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [name, read] : static_readers()) out[name] = read();
     return out;
 }
 

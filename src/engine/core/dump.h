@@ -1,6 +1,7 @@
 #pragma once
 // The state dump: a JSON snapshot of the world that bug reports and end-to-end tests read.
 #include <nlohmann/json.hpp>
+#include <functional>
 #include <string>
 
 #include "engine/core/handles.h"
@@ -18,5 +19,14 @@ nlohmann::json dump_ref(ComponentId id);                   // the owning object'
 // frame, time, scenes, objects (with their components' public fields). The caller adds
 // `statics` and whatever else the game keeps outside objects.
 nlohmann::json dump_world(const World& world);
+
+}  // namespace engine
+
+namespace engine {
+
+// Named static values of the game (registry, flags, profile) for the dump's `statics`. Each
+// owner registers a reader once; the dump calls them all.
+void register_static(const std::string& name, std::function<nlohmann::json()> read);
+nlohmann::json dump_statics();
 
 }  // namespace engine

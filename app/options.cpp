@@ -1,0 +1,111 @@
+#include "options.h"
+
+#include <charconv>
+
+namespace {
+
+bool parse_u64(const std::string& text, uint64_t& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool parse_size(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!parse_u64(text.substr(0, x), a) || !parse_u64(text.substr(x + 1), b)) return false;
+    if (a < 64 || b < 64 || a > 16384 || b > 16384) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+}  // namespace
+
+const char* usage_text() {
+    return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N] [--autoplay [--bonus]] [--name TEXT]\n"
+           "                   [--frames N] [--screenshot FILE.png] [--window WxH] [--scene NAME]\n"
+           "                   [--dump-state FILE.json]\n";
+}
+
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
+        } else if (a == "--bonus") {
+            out.bonus = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            out.data_dir = v;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            uint64_t n = 0;
+            if (!parse_u64(v, n)) {
+                error = "--seed needs a whole number, got \"" + v + "\"";
+                return false;
+            }
+            out.seed = n;
+        } else if (a == "--name") {
+            if (!value(v)) return false;
+            out.name = v;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            uint64_t n = 0;
+            if (!parse_u64(v, n) || n == 0) {
+                error = "--frames needs a positive whole number, got \"" + v + "\"";
+                return false;
+            }
+            out.frames = n;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            if (v.size() < 5 || v.substr(v.size() - 4) != ".png") {
+                error = "--screenshot needs a file name ending in .png";
+                return false;
+            }
+            out.screenshot = v;
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            if (!parse_size(v, out.window_w, out.window_h)) {
+                error = "--window needs WIDTHxHEIGHT (64 to 16384 pixels each), got \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--scene") {
+            if (!value(v)) return false;
+            out.scene = v;
+        } else if (a == "--dump-state") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--dump-state needs a file name";
+                return false;
+            }
+            out.dump_state = v;
+        } else {
+            error = "unknown argument \"" + a + "\"";
+            return false;
+        }
+    }
+    if (out.bonus && !out.autoplay) {
+        error = "--bonus only works with --autoplay";
+        return false;
+    }
+    return true;
+}

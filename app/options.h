@@ -1,0 +1,26 @@
+#pragma once
+// The command line of trail-arena.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+    bool headless = false;
+    std::string data_dir;                 // empty: the platform's default folder
+    std::optional<uint64_t> seed;
+    bool autoplay = false;
+    bool bonus = false;
+    std::optional<std::string> name;
+    std::optional<uint64_t> frames;
+    std::string screenshot;
+    int window_w = 1280;
+    int window_h = 720;
+    std::string scene = "Main";
+    std::string dump_state;
+    bool help = false;
+};
+
+// False with a message in `error` for a bad command line.
+bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* usage_text();

@@ -1,0 +1,23 @@
+#pragma once
+// --autoplay: plays as a person would, through the same input and UI paths.
+#include <optional>
+#include <string>
+
+namespace engine {
+class World;
+}
+
+namespace content {
+
+struct ContentOptions {
+    bool autoplay = false;
+    bool bonus = false;                 // press the result panel's bonus button first
+    std::optional<std::string> name;    // typed into the menu's name field
+};
+
+void configure(engine::World& world, const ContentOptions& options);
+void before_frame(engine::World& world);   // feeds the autopilot's input for the next frame
+bool autoplay_finished();                  // the result has been printed
+int autoplay_status();                     // exit status of an autoplay run
+
+}  // namespace content

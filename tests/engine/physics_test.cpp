@@ -1,0 +1,166 @@
+// Trigger volumes: enter and stay events per fixed step, delivered to the owning object only.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/physics/physics.h"
+
+using namespace engine;
+
+namespace {
+
+struct Seen {
+    std::string kind;
+    std::string other;
+    std::string other_tag;
+};
+
+class Listener : public Component {
+public:
+    std::vector<Seen> seen;
+    void on_trigger_enter(Collider& c) override { seen.push_back({"enter", c.object().name, c.object().tag}); }
+    void on_trigger_stay(Collider& c) override { seen.push_back({"stay", c.object().name, c.object().tag}); }
+    const char* type_name() const override { return "Listener"; }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    // 50 frames of 0.02 s: one physics step per frame.
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world_.step(0.02f);
+    }
+    Object& ball(const std::string& name, Vec3 at, int layer = 0) {
+        auto& o = world_.create_object(name);
+        o.transform().set_position(at);
+        Collider::sphere(o, 0.5f, layer);
+        return o;
+    }
+    World world_;
+};
+
+TEST_F(PhysicsTest, EnterOnceThenStayWhileOverlappingAndNothingAfterLeaving) {
+    auto& a = ball("a", {0.f, 0.f, 0.f});
+    auto& la = a.add<Listener>();
+    auto& b = ball("b", {5.f, 0.f, 0.f});
+    auto& lb = b.add<Listener>();
+    frames(2);
+    EXPECT_TRUE(la.seen.empty());
+    b.transform().set_position({0.8f, 0.f, 0.f});
+    frames(3);
+    ASSERT_EQ(la.seen.size(), 3u);
+    EXPECT_EQ(la.seen[0].kind, "enter");
+    EXPECT_EQ(la.seen[1].kind, "stay");
+    EXPECT_EQ(la.seen[2].kind, "stay");
+    EXPECT_EQ(la.seen[0].other, "b");
+    ASSERT_EQ(lb.seen.size(), 3u);
+    EXPECT_EQ(lb.seen[0].other, "a");
+    b.transform().set_position({3.f, 0.f, 0.f});
+    frames(2);
+    EXPECT_EQ(la.seen.size(), 3u);
+    b.transform().set_position({0.5f, 0.f, 0.f});
+    frames(1);
+    EXPECT_EQ(la.seen.back().kind, "enter") << "a new overlap after leaving enters again";
+}
+
+TEST_F(PhysicsTest, StillVolumesKeepReportingStay) {
+    auto& a = ball("a", {0.f, 0.f, 0.f});
+    auto& la = a.add<Listener>();
+    ball("b", {0.5f, 0.f, 0.f});
+    frames(5);
+    ASSERT_EQ(la.seen.size(), 5u);
+    EXPECT_EQ(la.seen[0].kind, "enter");
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(la.seen[i].kind, "stay");
+}
+
+TEST_F(PhysicsTest, EventsGoToTheOwningObjectNeverItsParent) {
+    auto& runner = world_.create_object("runner");
+    auto& on_parent = runner.add<Listener>();
+    auto& sensor = world_.create_object("sensor", &runner);
+    Collider::sphere(sensor, 1.f, 0);
+    auto& on_sensor = sensor.add<Listener>();
+    auto& seg = ball("segment", {0.5f, 0.f, 0.f});
+    seg.tag = "tail";
+    frames(1);
+    EXPECT_TRUE(on_parent.seen.empty());
+    ASSERT_EQ(on_sensor.seen.size(), 1u);
+    EXPECT_EQ(on_sensor.seen[0].other_tag, "tail");
+}
+
+TEST_F(PhysicsTest, VolumesOfOneTreeNeverReportEachOther) {
+    auto& runner = ball("runner", {0.f, 0.f, 0.f});
+    auto& l = runner.add<Listener>();
+    auto& sensor = world_.create_object("COM_1", &runner);
+    Collider::sphere(sensor, 2.f, 0);
+    frames(3);
+    EXPECT_TRUE(l.seen.empty());
+}
+
+TEST_F(PhysicsTest, RenameAndRetagAreSeenByTheNextEvent) {
+    auto& a = ball("a", {0.f, 0.f, 0.f});
+    auto& la = a.add<Listener>();
+    auto& seg = ball("TeamA", {0.5f, 0.f, 0.f});
+    seg.tag = "tail";
+    frames(1);
+    seg.name = "ALL_DIE";
+    frames(1);
+    ASSERT_EQ(la.seen.size(), 2u);
+    EXPECT_EQ(la.seen[0].other, "TeamA");
+    EXPECT_EQ(la.seen[1].other, "ALL_DIE");
+}
+
+TEST_F(PhysicsTest, LayerMatrixAndDeactivationSilencePairs) {
+    world_.physics().set_layers_report(1, 2, false);
+    auto& a = ball("a", {0.f, 0.f, 0.f}, 1);
+    auto& la = a.add<Listener>();
+    ball("quiet", {0.5f, 0.f, 0.f}, 2);
+    auto& loud = ball("loud", {-0.5f, 0.f, 0.f}, 3);
+    frames(1);
+    ASSERT_EQ(la.seen.size(), 1u);
+    EXPECT_EQ(la.seen[0].other, "loud");
+    loud.set_active(false);
+    frames(2);
+    EXPECT_EQ(la.seen.size(), 1u);
+    loud.set_active(true);
+    frames(1);
+    EXPECT_EQ(la.seen.back().kind, "enter");
+}
+
+TEST_F(PhysicsTest, ShapesOverlapExactly) {
+    struct Case {
+        ShapeKind a, b;
+        Vec3 b_at;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {ShapeKind::Box, ShapeKind::Sphere, {1.4f, 0.f, 0.f}, true},    // box half 1 + radius 0.5
+        {ShapeKind::Box, ShapeKind::Sphere, {1.6f, 0.f, 0.f}, false},
+        {ShapeKind::Box, ShapeKind::Sphere, {1.4f, 0.f, 1.4f}, false},  // corner: rounded off
+        {ShapeKind::Box, ShapeKind::Box, {1.9f, 0.f, 0.f}, true},
+        {ShapeKind::Box, ShapeKind::Box, {2.1f, 0.f, 0.f}, false},
+        {ShapeKind::Capsule, ShapeKind::Sphere, {0.f, 1.4f, 0.f}, true},  // capsule reaches y 1 + 0.5
+        {ShapeKind::Capsule, ShapeKind::Sphere, {0.f, 2.1f, 0.f}, false},
+        {ShapeKind::Capsule, ShapeKind::Box, {0.f, 1.f, 1.4f}, true},
+        {ShapeKind::Capsule, ShapeKind::Box, {0.f, 1.f, 1.6f}, false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        auto make = [&](ShapeKind k, Vec3 at) -> Object& {
+            auto& o = w.create_object("o");
+            o.transform().set_position(at);
+            if (k == ShapeKind::Sphere) Collider::sphere(o, 0.5f, 0);
+            if (k == ShapeKind::Box) Collider::box(o, Vec3(2.f), 0);
+            if (k == ShapeKind::Capsule) Collider::capsule(o, 0.5f, 3.f, 0);
+            return o;
+        };
+        auto& first = make(c.a, Vec3(0.f));
+        auto& l = first.add<Listener>();
+        make(c.b, c.b_at);
+        w.step(0.02f);
+        EXPECT_EQ(!l.seen.empty(), c.overlap) << int(c.a) << " vs " << int(c.b) << " at " << c.b_at.x << ","
+                                             << c.b_at.y << "," << c.b_at.z;
+    }
+}
+
+}  // namespace

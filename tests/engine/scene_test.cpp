@@ -1,0 +1,139 @@
+// Scenes by name: single, additive and background loads.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+
+using namespace engine;
+
+namespace {
+
+void register_simple(World& w, const std::string& name) {
+    w.scenes().register_scene(name, SceneDef{nullptr, [name](World& world, Scene&, const ScenePayload&) {
+                                                 world.create_object(name + " object");
+                                             }});
+}
+
+std::vector<std::string> loaded(const World& w) {
+    std::vector<std::string> names;
+    for (const auto& s : w.loaded_scenes()) names.push_back(s->name());
+    return names;
+}
+
+TEST(Scenes, SingleReplacesEverythingAdditiveStacksAtTheEndOfTheFrame) {
+    World w;
+    register_simple(w, "A");
+    register_simple(w, "B");
+    register_simple(w, "HUD");
+    ASSERT_TRUE(w.scenes().load("A"));
+    EXPECT_TRUE(loaded(w).empty()) << "nothing switches before the frame ends";
+    w.step(1.f / 60.f);
+    w.scenes().load("HUD", LoadMode::Additive);
+    w.step(1.f / 60.f);
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"A", "HUD"}));
+    EXPECT_EQ(w.active_scene()->name(), "A");
+    const ObjectRef a_obj = w.find("A object")->ref();
+    w.scenes().load("B");
+    w.step(1.f / 60.f);
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"B"}));
+    EXPECT_FALSE(a_obj.get());
+    EXPECT_TRUE(w.find("B object"));
+}
+
+TEST(Scenes, UnknownNameIsLoggedAndSwitchesNothing) {
+    World w;
+    register_simple(w, "A");
+    w.scenes().load("A");
+    w.step(1.f / 60.f);
+    LogCapture log;
+    EXPECT_FALSE(w.scenes().load("Nowhere"));
+    EXPECT_EQ(w.scenes().load_async("Nowhere"), nullptr);
+    w.step(1.f / 60.f);
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"A"}));
+    EXPECT_TRUE(log.contains("scene not found: \"Nowhere\""));
+}
+
+TEST(Scenes, AliasReachesTheSameScene) {
+    World w;
+    register_simple(w, "Main");
+    w.scenes().register_alias("MAIN", "Main");
+    ASSERT_TRUE(w.scenes().load("MAIN"));
+    w.step(1.f / 60.f);
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"Main"}));
+}
+
+// The background load stops at 0.9 while activation is held back and completes once allowed.
+void check_background_load(bool threaded) {
+    World w;
+    w.scenes().set_threaded(threaded);
+    register_simple(w, "Loding");
+    std::atomic<bool> release{!threaded};
+    w.scenes().register_scene(
+        "Arena", SceneDef{[&release](std::string&, std::atomic<float>& progress) -> ScenePayload {
+                              progress = 0.5f;
+                              while (!release) std::this_thread::yield();
+                              progress = 1.f;
+                              return std::make_shared<int>(42);
+                          },
+                          [](World& world, Scene&, const ScenePayload& p) {
+                              world.create_object("arena " + std::to_string(*std::static_pointer_cast<int>(p)));
+                          }});
+    w.scenes().load("Loding");
+    w.step(1.f / 60.f);
+    auto load = w.scenes().load_async("Arena");
+    ASSERT_TRUE(load);
+    load->allow_activation = false;
+    if (threaded) {
+        w.step(1.f / 60.f);
+        EXPECT_LT(load->progress(), 0.9f);
+        release = true;
+    }
+    for (int i = 0; i < 200 && load->progress() < 0.9f; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        w.step(1.f / 60.f);
+    }
+    for (int i = 0; i < 5; ++i) w.step(1.f / 60.f);
+    EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+    EXPECT_FALSE(load->done());
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"Loding"}));
+    load->allow_activation = true;
+    w.step(1.f / 60.f);
+    EXPECT_TRUE(load->done());
+    EXPECT_FLOAT_EQ(load->progress(), 1.f);
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"Arena"}));
+    EXPECT_TRUE(w.find("arena 42"));
+}
+
+TEST(Scenes, BackgroundLoadHoldsAtNinetyPercentOnTheGameThread) { check_background_load(false); }
+TEST(Scenes, BackgroundLoadHoldsAtNinetyPercentOnAWorker) { check_background_load(true); }
+
+TEST(Scenes, FailedPrepareIsLoggedAndReported) {
+    World w;
+    register_simple(w, "Main");
+    w.scenes().register_scene("Broken", SceneDef{[](std::string& error, std::atomic<float>&) -> ScenePayload {
+                                                     error = "arena file is malformed";
+                                                     return nullptr;
+                                                 },
+                                                 nullptr});
+    std::string failed;
+    w.scenes().on_load_failed = [&](const std::string& scene, const std::string&) {
+        failed = scene;
+        w.scenes().load("Main");
+    };
+    LogCapture log;
+    auto load = w.scenes().load_async("Broken");
+    for (int i = 0; i < 500 && !load->done(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        w.step(1.f / 60.f);
+    }
+    w.step(1.f / 60.f);
+    EXPECT_TRUE(load->failed());
+    EXPECT_EQ(failed, "Broken");
+    EXPECT_TRUE(log.contains("cannot load scene Broken: arena file is malformed"));
+    EXPECT_EQ(loaded(w), (std::vector<std::string>{"Main"}));
+}
+
+}  // namespace
