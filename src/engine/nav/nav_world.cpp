@@ -1,0 +1,114 @@
+#include "engine/nav/nav_world.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/dump.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+constexpr float kMovedEpsilon = 1e-5f;
+constexpr float kTurnSpeedSq = 0.01f;
+}  // namespace
+
+NavWorld::NavWorld(World& world) : world_(world) {
+    world_.add_frame_system([this](float dt) { update(dt); });
+}
+
+NavWorld::~NavWorld() = default;
+
+void NavWorld::set_mesh(std::shared_ptr<NavMesh> mesh, CrowdOptions options) {
+    // Agents of the old crowd are gone with it; their components make new ones on next use.
+    agents_.clear();
+    crowd_.reset();
+    mesh_ = std::move(mesh);
+    if (mesh_) crowd_ = std::make_unique<NavCrowd>(mesh_, options);
+}
+
+void NavWorld::update(float dt) {
+    if (!crowd_) return;
+    std::erase_if(agents_, [&](ComponentId id) { return world_.resolve(id) == nullptr; });
+    // Objects moved by code since the last frame: slide their agents over the mesh.
+    for (ComponentId id : agents_) {
+        auto* a = static_cast<NavAgent*>(world_.resolve(id));
+        if (!a->object().active_in_hierarchy() || !crowd_->valid(a->handle_)) continue;
+        const Vec3 p = a->transform().position();
+        if (glm::distance(p, a->synced_position_) > kMovedEpsilon) crowd_->move_by_code(a->handle_, p);
+    }
+    crowd_->update(dt);
+    for (ComponentId id : agents_) {
+        auto* a = static_cast<NavAgent*>(world_.resolve(id));
+        if (!a->object().active_in_hierarchy() || !crowd_->valid(a->handle_)) continue;
+        const Vec3 p = crowd_->position(a->handle_);
+        Transform& t = a->transform();
+        if (a->update_rotation && !a->stopped_) {
+            Vec3 v = crowd_->velocity(a->handle_);
+            v.y = 0.f;
+            if (glm::dot(v, v) > kTurnSpeedSq) t.look_at(t.position() + v);
+        }
+        t.set_position(p);
+        a->synced_position_ = p;
+    }
+}
+
+NavWorld& NavAgent::nav() const { return object().world().nav(); }
+
+bool NavAgent::ensure_agent() {
+    NavWorld& n = nav();
+    NavCrowd* crowd = n.crowd();
+    if (!crowd) return false;
+    if (crowd_ == crowd && crowd->valid(handle_)) return true;
+    handle_ = crowd->add_agent(transform().position(), params);
+    crowd_ = crowd;
+    if (!handle_) return false;
+    crowd->set_stopped(handle_, stopped_);
+    synced_position_ = crowd->position(handle_);
+    transform().set_position(synced_position_);
+    n.agents_.push_back(id());
+    return true;
+}
+
+bool NavAgent::has_agent() const { return crowd_ && crowd_ == nav().crowd() && nav().crowd()->valid(handle_); }
+
+void NavAgent::set_destination(const Vec3& target) {
+    if (ensure_agent()) nav().crowd()->set_destination(handle_, target);
+}
+
+std::optional<Vec3> NavAgent::destination() const {
+    return has_agent() ? nav().crowd()->destination(handle_) : std::nullopt;
+}
+
+void NavAgent::set_is_stopped(bool stopped) {
+    stopped_ = stopped;
+    if (ensure_agent()) nav().crowd()->set_stopped(handle_, stopped);
+}
+
+void NavAgent::set_obstacle_avoidance(Avoidance avoidance) {
+    params.avoidance = avoidance;
+    if (ensure_agent()) nav().crowd()->set_avoidance(handle_, avoidance);
+}
+
+void NavAgent::set_speed(float speed) {
+    params.speed = speed;
+    if (ensure_agent()) nav().crowd()->set_speed(handle_, speed);
+}
+
+Vec3 NavAgent::velocity() const { return has_agent() ? nav().crowd()->velocity(handle_) : Vec3(0.f); }
+
+void NavAgent::on_destroy() {
+    if (has_agent()) nav().crowd()->remove_agent(handle_);
+    handle_ = {};
+}
+
+void NavAgent::dump_fields(nlohmann::json& out) const {
+    out["speed"] = params.speed;
+    out["radius"] = params.radius;
+    out["isStopped"] = stopped_;
+    auto d = destination();
+    out["destination"] = d ? dump_vec(*d) : nlohmann::json(nullptr);
+}
+
+}  // namespace engine

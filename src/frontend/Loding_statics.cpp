@@ -1,0 +1,3 @@
+#include "frontend/Loding.h"
+
+std::string Loding::SC;
