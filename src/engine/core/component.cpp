@@ -6,6 +6,7 @@
 namespace engine {
 
 Transform& Component::transform() const { return object_->transform(); }
+World& Component::world() const { return object_->world(); }
 
 RoutineHandle Component::start_routine(Routine routine) { return object_->world().start_routine(*this, std::move(routine)); }
 void Component::stop_routine(RoutineHandle handle) { object_->world().stop_routine(handle); }

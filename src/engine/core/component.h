@@ -16,6 +16,7 @@ namespace engine {
 class Object;
 class Transform;
 class Collider;
+class World;
 
 class Component {
 public:
@@ -37,6 +38,7 @@ public:
 
     Object& object() const { return *object_; }
     Transform& transform() const;
+    World& world() const;
     ComponentId id() const { return id_; }
     bool started() const { return started_; }
 

@@ -145,12 +145,13 @@ private:
     Scene* build_scene_ = nullptr;
     uint64_t next_scene_serial_ = 1;
 
+    // Before the subsystems: they register their frame systems while being constructed.
+    std::vector<FrameSystem> frame_systems_;
     Resources resources_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<NavWorld> nav_;
-    std::vector<FrameSystem> frame_systems_;
     World* previous_world_ = nullptr;
 };
 

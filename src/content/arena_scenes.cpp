@@ -1,0 +1,104 @@
+#include "content/arena_scenes.h"
+
+#include <string>
+
+#include "content/arena_file.h"
+#include "engine/core/renderer.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_manager.h"
+#include "match/MAP.h"
+#include "match/layers.h"
+
+namespace content {
+
+namespace {
+
+using engine::Object;
+using engine::Vec3;
+using engine::World;
+
+struct ArenaPayload {
+    ArenaDesc desc;
+    std::shared_ptr<engine::NavMesh> mesh;
+};
+
+engine::ScenePayload prepare_arena(const std::string& scene, std::string& error, std::atomic<float>& progress) {
+    const std::string path = arena_path(scene);
+    auto desc = read_arena_file(path, error);
+    if (!desc) return nullptr;
+    progress = 0.3f;
+    std::string nav_error;
+    auto mesh = engine::build_nav_mesh(to_nav_input(*desc), nav_error);
+    if (!mesh) {
+        error = "arena file " + path + ": " + nav_error;
+        return nullptr;
+    }
+    progress = 1.f;
+    return std::make_shared<ArenaPayload>(ArenaPayload{std::move(*desc), std::move(mesh)});
+}
+
+void add_box(World& w, Object& parent, const std::string& name, const ArenaBox& box) {
+    auto& o = w.create_object(name, &parent);
+    o.transform().set_position(box.position);
+    o.transform().set_rotation(engine::euler_degrees(0.f, box.rotation_y, 0.f));
+    o.transform().set_local_scale(box.size);
+    auto& r = o.add<engine::MeshRenderer>();
+    r.mesh = engine::MeshKind::Cube;
+    r.material().color = box.color;
+}
+
+Object& marker(World& w, Object& parent, const std::string& name, const char* tag, const Vec3& at) {
+    auto& o = w.create_object(name, &parent);
+    o.tag = tag;
+    o.transform().set_position(at);
+    return o;
+}
+
+void build_arena(World& w, const ArenaPayload& arena) {
+    w.nav().set_mesh(arena.mesh);
+    const ArenaDesc& d = arena.desc;
+
+    auto& light = w.create_object("Directional Light");
+    light.add<engine::Light>();
+
+    auto& ground = w.create_object("Arena");
+    add_box(w, ground, "Ground", d.ground);
+    for (size_t i = 0; i < d.walls.size(); ++i) add_box(w, ground, "Wall " + std::to_string(i + 1), d.walls[i]);
+    for (size_t i = 0; i < d.obstacles.size(); ++i)
+        add_box(w, ground, "Obstacle " + std::to_string(i + 1), d.obstacles[i]);
+
+    auto& points = w.create_object("Points");
+    for (size_t i = 0; i < d.nav_points.size(); ++i) marker(w, points, "nav " + std::to_string(i + 1), "nav", d.nav_points[i]);
+    for (size_t i = 0; i < d.start_points.size(); ++i)
+        marker(w, points, "start " + std::to_string(i + 1), "start_pos", d.start_points[i]);
+
+    // The camera seen before the human leader's own comes in, and the sky colour of the arena.
+    auto& overview = w.create_object("Overview Camera");
+    overview.transform().set_position({0.f, 90.f, -40.f});
+    overview.transform().look_at(Vec3(0.f), {0.f, 0.f, 1.f});
+    overview.add<engine::Camera>().clear_color = d.clear_color;
+
+    auto& setup = w.create_object("MAP");
+    engine::Collider::box(setup, {2.f, 2.f, 2.f}, match_layers::kArena, {0.f, 1.f, 0.f});
+    setup.add<MAP>();
+}
+
+}  // namespace
+
+void register_arena_scenes(World& w) {
+    match_layers::configure(w.physics());
+    for (int n = 1; n <= 4; ++n) {
+        const std::string name = "MAP_" + std::to_string(n);
+        w.scenes().register_scene(
+            name, engine::SceneDef{[name](std::string& error, std::atomic<float>& progress) {
+                                       return prepare_arena(name, error, progress);
+                                   },
+                                   [](World& world, engine::Scene&, const engine::ScenePayload& payload) {
+                                       build_arena(world, *std::static_pointer_cast<ArenaPayload>(payload));
+                                   }});
+    }
+}
+
+}  // namespace content
