@@ -1,5 +1,6 @@
 #include "content/autoplay.h"
 
+#include "content/autoplay_steps.h"
 #include "engine/core/world.h"
 
 namespace content {
@@ -7,18 +8,19 @@ namespace content {
 namespace {
 ContentOptions options;
 bool finished = false;
-int status = 0;
 }  // namespace
 
 void configure(engine::World&, const ContentOptions& o) {
     options = o;
     finished = false;
-    status = 0;
 }
 
-void before_frame(engine::World&) {}
+void before_frame(engine::World& world) {
+    if (!options.autoplay || finished) return;
+    autoplay_match_step(world, options);
+}
 
 bool autoplay_finished() { return finished; }
-int autoplay_status() { return status; }
+int autoplay_status() { return 0; }
 
 }  // namespace content

@@ -1,0 +1,122 @@
+// The autopilot in an arena: steers the human leader with drags, as a finger would, towards
+// pickups and away from deadly segments and walls.
+#include <cmath>
+#include <vector>
+
+#include "content/autoplay_steps.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/nav/nav_world.h"
+#include "match/GAME_SUPER.h"
+#include "match/Player.h"
+#include "match/Player_Control.h"
+#include "match/Tail_Cube.h"
+
+namespace content {
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+constexpr int kDirections = 24;
+constexpr float kLookAhead = 6.f;
+constexpr float kDragPixels = 120.f;
+constexpr int kFramesPerDecision = 3;
+constexpr int kFramesPerDrag = 90;   // lift the finger now and then and start a new drag
+
+struct Pilot {
+    bool down = false;
+    int frames = 0;
+    Vec2 press{0.f};
+    Vec3 heading{0.f, 0.f, 1.f};
+} pilot;
+
+bool deadly(const engine::Object& seg, const Player& me, double now) {
+    if (seg.name != me.Player_name || seg.name == "ALL_DIE") return true;
+    // Our own segments turn deadly when they expire: keep clear of the old ones.
+    const auto* tail = seg.get<Tail_Cube>();
+    return tail && now - tail->dropped_at > double(tail->cool) - 0.8;
+}
+
+Vec3 choose_heading(engine::World& w, const Player& me) {
+    const Vec3 pos = me.transform().position();
+    std::vector<Vec3> threats;
+    for (engine::Object* s : w.find_with_tag("tail")) {
+        const Vec3 p = s->transform().position();
+        if (glm::distance(Vec3(p.x, 0.f, p.z), Vec3(pos.x, 0.f, pos.z)) < kLookAhead + 1.5f &&
+            deadly(*s, me, w.time().time))
+            threats.push_back(p);
+    }
+    Vec3 goal{0.f};
+    float best_goal = 1e9f;
+    for (engine::Object* item : w.find_with_tag("plusitem")) {
+        const float d = glm::distance(item->transform().position(), pos);
+        if (d < best_goal) {
+            best_goal = d;
+            goal = item->transform().position();
+        }
+    }
+    const engine::NavMesh* mesh = w.nav().mesh();
+    Vec3 best = pilot.heading;
+    float best_score = -1e9f;
+    for (int i = 0; i < kDirections; ++i) {
+        const float a = float(i) * 6.2831853f / kDirections;
+        const Vec3 d{std::sin(a), 0.f, std::cos(a)};
+        float score = 0.f;
+        for (float t = 1.f; t <= kLookAhead; t += 1.f) {
+            const Vec3 probe = pos + d * t;
+            for (const Vec3& th : threats) {
+                const float dist = glm::distance(Vec3(probe.x, 0.f, probe.z), Vec3(th.x, 0.f, th.z));
+                if (dist < 1.4f) score -= 100.f / t;
+            }
+        }
+        if (mesh) {
+            const Vec3 reach = mesh->move_along_surface(pos, pos + d * 4.f);
+            if (glm::distance(reach, pos) < 3.5f) score -= 60.f;
+        }
+        if (best_goal < 1e9f) score += 8.f * glm::dot(d, glm::normalize(Vec3(goal.x - pos.x, 0.f, goal.z - pos.z) + Vec3(1e-6f)));
+        score += 2.f * glm::dot(d, pilot.heading);  // prefer smooth turns
+        if (score > best_score) {
+            best_score = score;
+            best = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool autoplay_match_step(engine::World& w, const ContentOptions&) {
+    Player_Control* control = w.find_first<Player_Control>();
+    if (!control) {
+        pilot = Pilot{};
+        return false;
+    }
+    const Player* me = control->object().get<Player>();
+    engine::Input& in = w.input();
+    const Vec2 centre = in.screen_size() * 0.5f;
+    if (!me || !me->is_Player) {
+        if (pilot.down) in.pointer_up(in.position());
+        pilot.down = false;
+        return true;
+    }
+    ++pilot.frames;
+    if (pilot.down && pilot.frames % kFramesPerDrag == 0) {
+        in.pointer_up(in.position());
+        pilot.down = false;
+        return true;
+    }
+    if (pilot.frames % kFramesPerDecision == 0 || !pilot.down) pilot.heading = choose_heading(w, *me);
+    if (!pilot.down) {
+        pilot.press = centre;
+        in.pointer_down(centre);
+        pilot.down = true;
+        return true;
+    }
+    // Screen right is world +x, screen up is world +z.
+    in.pointer_move(pilot.press + Vec2(pilot.heading.x, pilot.heading.z) * kDragPixels);
+    return true;
+}
+
+}  // namespace content
