@@ -1,0 +1,92 @@
+#include "engine/gfx/font_atlas.h"
+
+#include <backends/imgui_impl_opengl3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/ui/utf8.h"
+
+namespace engine::gfx {
+
+namespace {
+constexpr const char* kFontFile = "NanumGothic.ttf";
+}
+
+std::string find_ui_font() {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> roots;
+    if (const char* home = std::getenv("HOME")) roots.emplace_back(fs::path(home) / ".local/share/fonts");
+    const char* xdg = std::getenv("XDG_DATA_DIRS");
+    std::string dirs = xdg && *xdg ? xdg : "/usr/local/share:/usr/share";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (end > start) roots.emplace_back(fs::path(dirs.substr(start, end - start)) / "fonts");
+        start = end + 1;
+    }
+    for (const fs::path& root : roots) {
+        std::error_code ec;
+        // fonts-nanum's own folder first, then anywhere below the fonts folder.
+        const fs::path direct = root / "truetype/nanum" / kFontFile;
+        if (fs::is_regular_file(direct, ec)) return direct.string();
+        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+             !ec && it != end; it.increment(ec))
+            if (it->path().filename() == kFontFile) return it->path().string();
+    }
+    return {};
+}
+
+bool FontAtlas::init() {
+    path_ = find_ui_font();
+    if (path_.empty()) {
+        log_line(std::string("font ") + kFontFile + " not found (package fonts-nanum): Hangul will not show");
+        return false;
+    }
+    for (char32_t c = 0x20; c < 0x7F; ++c) want(std::string(1, char(c)));
+    return true;
+}
+
+bool FontAtlas::want(std::string_view utf8) {
+    bool added = false;
+    for (char32_t c : utf8_decode(utf8)) {
+        if (c >= 0x10000 || c < 0x20 || known_[c]) continue;
+        known_[c] = true;
+        glyphs_.push_back(c);
+        added = true;
+    }
+    dirty_ = dirty_ || added;
+    return added;
+}
+
+void FontAtlas::rebuild_if_needed() {
+    if (!dirty_) return;
+    dirty_ = false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    font_ = nullptr;
+    if (!path_.empty()) {
+        ImFontGlyphRangesBuilder builder;
+        for (char32_t c : glyphs_) builder.AddChar(ImWchar(c));
+        builder.AddChar(ImWchar(0xFFFD));
+        ranges_.clear();
+        builder.BuildRanges(&ranges_);
+        ImFontConfig config;
+        config.OversampleH = 1;
+        config.OversampleV = 1;
+        font_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), kBakePixels, &config, ranges_.Data);
+        if (!font_) log_line("cannot load font " + path_);
+    }
+    if (!font_) {
+        ImFontConfig config;
+        config.SizePixels = kBakePixels / 2.f;
+        font_ = io.Fonts->AddFontDefault(&config);
+    }
+    io.Fonts->Build();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    ++builds_;
+}
+
+}  // namespace engine::gfx

@@ -1,0 +1,34 @@
+#pragma once
+// Draws the world's meshes from its first active camera with one directional light (OpenGL 3.3
+// core). Renderers are batched per (mesh, main colour) into one instanced draw each, so thousands
+// of trail segments cost a handful of draw calls; see-through colours are drawn last, blended.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::gfx {
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool init(std::string& error);     // compiles shaders, uploads meshes; needs a current context
+    // Clears the viewport to the camera's colour and draws. Returns the draw calls issued.
+    int draw(const World& world, Vec2 viewport_px);
+    int instances_drawn() const;       // renderers drawn by the last draw()
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine::gfx

@@ -1,0 +1,146 @@
+#include "engine/gfx/ui_painter.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
+
+namespace engine::gfx {
+
+namespace {
+
+constexpr float kFieldPadding = 10.f;   // reference pixels between a field's edge and its text
+
+ImU32 to_imgui(Color c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+
+// Our rectangles are y up; ImGui's are y down.
+ImVec2 flip(Vec2 p, float screen_h) { return ImVec2(p.x, screen_h - p.y); }
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+void draw_text(ImDrawList& dl, ImFont& font, const Text& t, const ScreenRect& r, float scale, float screen_h) {
+    const float size = t.font_size * scale;
+    const std::vector<std::string_view> lines = split_lines(t.text);
+    const float line_h = size * 1.15f;
+    const float block_h = line_h * float(lines.size());
+    const int a = int(t.alignment);
+    const int column = a % 3;  // left, centre, right
+    const int row = a / 3;     // upper, middle, lower
+    // Top of the block in ImGui's y-down pixels.
+    const float top = screen_h - r.max.y;
+    const float height = r.max.y - r.min.y;
+    float y = row == 0 ? top : row == 1 ? top + (height - block_h) * 0.5f : top + height - block_h;
+    for (std::string_view line : lines) {
+        const float w = font.CalcTextSizeA(size, FLT_MAX, 0.f, line.data(), line.data() + line.size()).x;
+        const float x = column == 0 ? r.min.x : column == 1 ? (r.min.x + r.max.x - w) * 0.5f : r.max.x - w;
+        dl.AddText(&font, size, ImVec2(x, y), to_imgui(t.color), line.data(), line.data() + line.size());
+        y += line_h;
+    }
+}
+
+void draw_field(ImDrawList& dl, ImFont& font, const InputField& f, const ScreenRect& r, float scale, float screen_h,
+                bool caret_on) {
+    const float size = f.font_size * scale;
+    const float pad = kFieldPadding * scale;
+    const bool show_placeholder = f.text.empty() && !f.focused();
+    const std::string& s = show_placeholder ? f.placeholder : f.text;
+    const ImVec2 text_size = font.CalcTextSizeA(size, FLT_MAX, 0.f, s.c_str());
+    const ImVec2 at(r.min.x + pad, screen_h - r.max.y + (r.max.y - r.min.y - size) * 0.5f);
+    dl.PushClipRect(flip({r.min.x, r.max.y}, screen_h), flip({r.max.x, r.min.y}, screen_h), true);
+    if (f.all_selected() && !s.empty())
+        dl.AddRectFilled(at, ImVec2(at.x + text_size.x, at.y + size), to_imgui({0.55f, 0.7f, 1.f, 0.6f}));
+    dl.AddText(&font, size, at, to_imgui(show_placeholder ? f.placeholder_color : f.text_color), s.c_str());
+    if (f.focused() && caret_on) {
+        const float x = at.x + text_size.x + 1.f;
+        dl.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size), to_imgui(f.text_color), std::max(1.f, scale * 2.f));
+    }
+    dl.PopClipRect();
+}
+
+}  // namespace
+
+bool UiPainter::init() {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;   // nothing of ImGui's own is saved
+    io.LogFilename = nullptr;
+    fonts_.init();
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        ImGui::DestroyContext();
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void UiPainter::shutdown() {
+    if (!ready_) return;
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+    ready_ = false;
+}
+
+int UiPainter::draw(const World& world, Vec2 screen_px, float dt) {
+    if (!ready_) return 0;
+    clock_ += dt;
+    const std::vector<UiElement> elements = layout_ui(world, screen_px);
+    for (const UiElement& e : elements) {
+        if (const Text* t = e.object->get<Text>()) fonts_.want(t->text);
+        if (const InputField* f = e.object->get<InputField>()) {
+            fonts_.want(f->text);
+            fonts_.want(f->placeholder);
+        }
+    }
+    fonts_.rebuild_if_needed();
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(screen_px.x, screen_px.y);
+    io.DisplayFramebufferScale = ImVec2(1.f, 1.f);
+    io.DeltaTime = dt > 0.f ? dt : 1.f / 60.f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    ImFont& font = *fonts_.font();
+    const float h = screen_px.y;
+    const bool caret_on = std::fmod(clock_, 1.0) < 0.5;
+    for (const UiElement& e : elements) {
+        const Object& o = *e.object;
+        if (const Image* image = o.get<Image>()) {
+            Color c = image->color;
+            if (const Button* b = o.get<Button>()) c *= b->tint();
+            if (c.a > 0.f) dl.AddRectFilled(flip({e.rect.min.x, e.rect.max.y}, h), flip({e.rect.max.x, e.rect.min.y}, h), to_imgui(c));
+        }
+        if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, font, *t, e.rect, e.scale, h);
+        if (const InputField* f = o.get<InputField>()) draw_field(dl, font, *f, e.rect, e.scale, h, caret_on);
+    }
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    int calls = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) calls += data->CmdLists[i]->CmdBuffer.Size;
+    return calls;
+}
+
+}  // namespace engine::gfx

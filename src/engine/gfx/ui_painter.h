@@ -1,0 +1,28 @@
+#pragma once
+// Draws the ui/ widgets through Dear ImGui: Image rectangles (tinted by their Button), Text in
+// the UI font, InputField text with its selection and caret. Only drawing: hit testing and
+// editing stay in engine/ui, the same headless and windowed.
+#include "engine/core/math.h"
+#include "engine/gfx/font_atlas.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::gfx {
+
+class UiPainter {
+public:
+    bool init();        // needs a current GL context; false when ImGui's GL backend fails
+    void shutdown();
+    // Draws every widget of the world over what is on screen. Returns ImGui's draw calls.
+    int draw(const World& world, Vec2 screen_px, float dt);
+    const FontAtlas& fonts() const { return fonts_; }
+
+private:
+    FontAtlas fonts_;
+    bool ready_ = false;
+    double clock_ = 0.0;   // for the caret's blink
+};
+
+}  // namespace engine::gfx

@@ -1,0 +1,254 @@
+#include "engine/gfx/window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/gfx/scene_renderer.h"
+#include "engine/gfx/ui_painter.h"
+#include "engine/input/input.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine::gfx {
+
+namespace {
+constexpr float kMaxFrameDt = 0.1f;   // a stall (a drag of the window, a debugger) is not a jump
+constexpr SDL_FingerID kNoFinger = -1;
+}  // namespace
+
+struct Window::State {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<SceneRenderer> scene;
+    UiPainter ui;
+    FrameStats stats;
+    Uint64 last_tick = 0;
+    float dt = 1.f / 60.f;
+    SDL_FingerID finger = kNoFinger;   // the finger that is the primary pointer
+    bool mouse_held = false;
+    bool text_input_on = false;
+
+    Vec2 to_pixels(int x, int y) const {   // window points, y down -> drawable pixels, y up
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        const float sx = ww > 0 ? float(dw) / float(ww) : 1.f;
+        const float sy = wh > 0 ? float(dh) / float(wh) : 1.f;
+        return {float(x) * sx, float(dh) - float(y) * sy};
+    }
+    Vec2 finger_pixels(float nx, float ny) const {   // normalised 0..1, y down
+        int dw = 1, dh = 1;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        return {nx * float(dw), (1.f - ny) * float(dh)};
+    }
+    void draw(const World& world, float frame_dt) {
+        const Vec2 size = drawable();
+        stats.scene_draw_calls = scene->draw(world, size);
+        stats.instances = scene->instances_drawn();
+        stats.ui_draw_calls = ui.draw(world, size, frame_dt);
+        stats.font_builds = ui.fonts().builds();
+    }
+    Vec2 drawable() const {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        return {float(dw), float(dh)};
+    }
+};
+
+Window::Window() : state_(std::make_unique<State>()) {}
+Window::~Window() { close(); }
+
+bool Window::is_open() const { return state_->window != nullptr; }
+
+bool Window::open(int width, int height, std::string& error) {
+    WindowOptions options;
+    options.width = width;
+    options.height = height;
+    return open(options, error);
+}
+
+bool Window::open(const WindowOptions& options, std::string& error) {
+    State& s = *state_;
+    if (s.window) return true;
+    // Fingers are read as fingers; SDL's mouse copies of them are ignored below.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                std::max(1, options.width), std::max(1, options.height), flags);
+    if (!s.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) {
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
+        log_line(std::string("no vsync: ") + SDL_GetError());
+    s.scene = std::make_unique<SceneRenderer>();
+    if (!s.scene->init(error)) {
+        close();
+        return false;
+    }
+    if (!s.ui.init()) {
+        error = "cannot start the UI renderer";
+        close();
+        return false;
+    }
+    SDL_StopTextInput();   // on only while a field is in edit
+    s.last_tick = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void Window::close() {
+    State& s = *state_;
+    if (!s.window) return;
+    if (s.context) {
+        s.ui.shutdown();
+        s.scene.reset();   // its GL objects go while the context is current
+        SDL_GL_DeleteContext(s.context);
+        s.context = nullptr;
+    }
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    SDL_Quit();
+}
+
+bool Window::poll_events(World& world) {
+    State& s = *state_;
+    if (!s.window) return false;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    s.dt = std::min(kMaxFrameDt, float(double(now - s.last_tick) / double(SDL_GetPerformanceFrequency())));
+    s.last_tick = now;
+
+    Input& in = world.input();
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || s.finger != kNoFinger) break;
+            s.mouse_held = true;
+            in.pointer_down(s.to_pixels(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouse_held) break;
+            s.mouse_held = false;
+            in.pointer_up(s.to_pixels(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || s.finger != kNoFinger) break;
+            in.pointer_move(s.to_pixels(e.motion.x, e.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+            if (s.finger != kNoFinger || s.mouse_held) break;
+            s.finger = e.tfinger.fingerId;
+            in.pointer_down(s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERMOTION:
+            if (e.tfinger.fingerId == s.finger) in.pointer_move(s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            if (e.tfinger.fingerId != s.finger) break;
+            s.finger = kNoFinger;
+            in.pointer_up(s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_TEXTINPUT:
+            if (InputField* f = focused_field(world)) f->insert(e.text.text);
+            break;
+        case SDL_KEYDOWN: {
+            InputField* f = focused_field(world);
+            const SDL_Keycode key = e.key.keysym.sym;
+            if (key == SDLK_ESCAPE) {
+                if (f) focus_field(world, nullptr);
+                else if (on_escape && !e.key.repeat) on_escape();
+            } else if (f && key == SDLK_BACKSPACE) {
+                f->erase_back();
+            } else if (f && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
+                f->end_edit();
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    in.set_screen_size(s.drawable());
+    // The on-screen keyboard and the IME follow the field in edit.
+    const bool want_text = focused_field(world) != nullptr;
+    if (want_text != s.text_input_on) {
+        if (want_text) SDL_StartTextInput();
+        else SDL_StopTextInput();
+        s.text_input_on = want_text;
+    }
+    return running;
+}
+
+float Window::frame_dt() const { return state_->dt; }
+
+void Window::render(const World& world) {
+    State& s = *state_;
+    if (!s.window) return;
+    s.draw(world, s.dt);
+    SDL_GL_SwapWindow(s.window);
+}
+
+bool Window::save_screenshot(const World& world, const std::string& path, std::string& error) {
+    State& s = *state_;
+    if (!s.window) {
+        error = "no window to take a screenshot of";
+        return false;
+    }
+    s.draw(world, 0.f);
+    const Vec2 size = s.drawable();
+    const int w = int(size.x), h = int(size.y);
+    if (w <= 0 || h <= 0) {
+        error = "the window has no area to take a screenshot of";
+        return false;
+    }
+    std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    SDL_GL_SwapWindow(s.window);
+    // GL rows run bottom up; PNG rows top down. The window is opaque whatever alpha was drawn.
+    std::vector<unsigned char> png(pixels.size());
+    const std::size_t row = std::size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&png[std::size_t(y) * row], &pixels[std::size_t(h - 1 - y) * row], row);
+    for (std::size_t i = 3; i < png.size(); i += 4) png[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, png.data(), int(row))) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+Vec2 Window::drawable_size() const { return state_->window ? state_->drawable() : Vec2{0.f}; }
+const FrameStats& Window::stats() const { return state_->stats; }
+
+}  // namespace engine::gfx

@@ -1,0 +1,74 @@
+#pragma once
+// The windowed driver: an SDL2 window with an OpenGL 3.3 core context, the scene renderer and
+// the UI painter. The program's loop, one frame at a time:
+//
+//   engine::gfx::Window window;
+//   if (!window.open(1280, 720, error)) ...;
+//   while (window.poll_events(world)) {      // SDL events -> engine::Input; false on quit
+//       world.step(window.frame_dt());
+//       window.render(world);                // draws and presents the frame
+//   }
+//   window.save_screenshot(world, "shot.png", error);   // the last frame, as a PNG
+//   window.close();
+//
+// Input: mouse button 0 and the first finger drive the primary pointer (pixels, y up); typed
+// text reaches the focused InputField only; Backspace and Enter edit it; Escape ends an edit, or
+// else calls on_escape. Only this folder includes SDL, OpenGL or ImGui.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::gfx {
+
+struct WindowOptions {
+    int width = 1280;        // window size in screen points (--window WxH)
+    int height = 720;
+    bool vsync = true;
+    bool resizable = true;
+    std::string title = "Trail Arena";
+};
+
+struct FrameStats {
+    int scene_draw_calls = 0;    // instanced draws of the last frame
+    int ui_draw_calls = 0;       // ImGui's draw commands of the last frame
+    int instances = 0;           // mesh renderers drawn
+    int font_builds = 0;         // atlas builds so far
+};
+
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool open(int width, int height, std::string& error);   // with the default options
+    bool open(const WindowOptions& options, std::string& error);
+    void close();
+    bool is_open() const;
+
+    // Feeds this frame's events to the world's input; false once the window is closed (or the
+    // process asked to quit). Also measures the frame time.
+    bool poll_events(World& world);
+    float frame_dt() const;            // seconds since the previous poll, at most 0.1
+    void render(const World& world);   // draws the scene and the widgets, then presents
+    // Draws the world once more and writes it as a PNG (read back before presenting).
+    bool save_screenshot(const World& world, const std::string& path, std::string& error);
+
+    Vec2 drawable_size() const;        // pixels (more than the window size on high-DPI screens)
+    const FrameStats& stats() const;
+
+    std::function<void()> on_escape;   // Escape with no field in edit (the match menu)
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine::gfx
