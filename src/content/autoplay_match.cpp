@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
 #include "match/GAME_SUPER.h"
 #include "match/Player.h"
 #include "match/Player_Control.h"
@@ -19,10 +20,10 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr int kDirections = 24;
+constexpr int kDirections = 16;
 constexpr float kLookAhead = 6.f;
 constexpr float kDragPixels = 120.f;
-constexpr int kFramesPerDecision = 3;
+constexpr int kFramesPerDecision = 4;
 constexpr int kFramesPerDrag = 90;   // lift the finger now and then and start a new drag
 
 struct Pilot {
@@ -42,12 +43,11 @@ bool deadly(const engine::Object& seg, const Player& me, double now) {
 Vec3 choose_heading(engine::World& w, const Player& me) {
     const Vec3 pos = me.transform().position();
     std::vector<Vec3> threats;
-    for (engine::Object* s : w.find_with_tag("tail")) {
-        const Vec3 p = s->transform().position();
-        if (glm::distance(Vec3(p.x, 0.f, p.z), Vec3(pos.x, 0.f, pos.z)) < kLookAhead + 1.5f &&
-            deadly(*s, me, w.time().time))
-            threats.push_back(p);
-    }
+    const Vec3 reach(kLookAhead + 1.5f, 4.f, kLookAhead + 1.5f);
+    w.physics().query(engine::Aabb{pos - reach, pos + reach}, [&](engine::Collider& c) {
+        const engine::Object& s = c.object();
+        if (s.tag == "tail" && deadly(s, me, w.time().time)) threats.push_back(s.transform().position());
+    });
     Vec3 goal{0.f};
     float best_goal = 1e9f;
     for (engine::Object* item : w.find_with_tag("plusitem")) {
@@ -72,8 +72,8 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
             }
         }
         if (mesh) {
-            const Vec3 reach = mesh->move_along_surface(pos, pos + d * 4.f);
-            if (glm::distance(reach, pos) < 3.5f) score -= 60.f;
+            const Vec3 reached = mesh->move_along_surface(pos, pos + d * 4.f);
+            if (glm::distance(reached, pos) < 3.5f) score -= 60.f;
         }
         if (best_goal < 1e9f) score += 8.f * glm::dot(d, glm::normalize(Vec3(goal.x - pos.x, 0.f, goal.z - pos.z) + Vec3(1e-6f)));
         score += 2.f * glm::dot(d, pilot.heading);  // prefer smooth turns

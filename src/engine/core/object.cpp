@@ -37,10 +37,12 @@ void Object::set_parent(Object* new_parent, bool keep_world_placement) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        parent_->add_subtree_colliders(-subtree_colliders_);
     }
     parent_ = new_parent;
     if (parent_) {
         parent_->children_.push_back(this);
+        parent_->add_subtree_colliders(subtree_colliders_);
         scene_ = parent_->scene_;
     }
     if (keep_world_placement) {
@@ -69,21 +71,25 @@ Object* Object::find_in_children(std::string_view child_name) const {
     return nullptr;
 }
 
-Component& Object::attach(std::unique_ptr<Component> component) {
+Component& Object::attach(std::unique_ptr<Component> component, bool updates) {
     Component& c = *component;
     components_.push_back(std::move(component));
-    world_.register_component(c, *this);
+    world_.register_component(c, *this, updates);
     if (auto* collider = dynamic_cast<Collider*>(&c)) {
-        ++collider_count_;
+        colliders_.push_back(collider);
+        add_subtree_colliders(1);
         world_.physics().add(*collider);
     }
     return c;
 }
 
+void Object::add_subtree_colliders(int delta) {
+    for (Object* o = this; o; o = o->parent_) o->subtree_colliders_ += delta;
+}
+
 void Object::transform_changed() {
-    if (collider_count_ > 0)
-        for (const auto& c : components_)
-            if (auto* collider = dynamic_cast<Collider*>(c.get())) world_.physics().mark_moved(*collider);
+    if (subtree_colliders_ == 0) return;
+    for (Collider* c : colliders_) world_.physics().mark_moved(*c);
     for (Object* c : children_) c->transform_changed();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -13,6 +14,7 @@ namespace engine {
 
 class Scene;
 class World;
+class Collider;
 
 class Object {
 public:
@@ -60,9 +62,9 @@ private:
     friend class Transform;
     Object(World& world, Scene* scene, std::string object_name);
 
-    Component& attach(std::unique_ptr<Component> component);
+    Component& attach(std::unique_ptr<Component> component, bool updates);
     void transform_changed();
-    void set_active_recursive_effects(bool was_active);
+    void add_subtree_colliders(int delta);  // on this object and every ancestor
 
     World& world_;
     Scene* scene_;
@@ -74,12 +76,15 @@ private:
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    int collider_count_ = 0;
+    std::vector<Collider*> colliders_;   // this object's own volumes
+    int subtree_colliders_ = 0;          // volumes on this object and below: moves skip bare subtrees
 };
 
 template <class T, class... Args>
 T& Object::add(Args&&... args) {
-    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+    // Only components that override update() join the per-frame walk.
+    constexpr bool updates = !std::is_same_v<decltype(&T::update), decltype(&Component::update)>;
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...), updates));
 }
 
 template <class T>

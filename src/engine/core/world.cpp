@@ -132,7 +132,7 @@ std::vector<Object*> World::all_objects() const {
     return all;
 }
 
-void World::register_component(Component& component, Object& object) {
+void World::register_component(Component& component, Object& object, bool updates) {
     uint32_t index;
     if (!free_components_.empty()) {
         index = free_components_.back();
@@ -146,7 +146,8 @@ void World::register_component(Component& component, Object& object) {
     component.object_ = &object;
     component.id_ = ComponentId{index, slot.generation};
     component.serial_ = next_serial_++;
-    update_order_.push_back(component.id_);
+    components_.push_back(component.id_);
+    if (updates) update_order_.push_back(component.id_);
     pending_start_.push_back(component.id_);
 }
 
@@ -154,27 +155,24 @@ void World::object_activation_changed(Object& object, bool now_active) {
     // Only the part of the subtree whose effective state follows this object changes.
     for (const auto& c : object.components_) {
         if (!now_active) stop_routines_of(*c);
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) physics_->set_enabled(*collider, now_active);
+        // Creation steps skipped while inactive run once the object is active again.
+        if (now_active && !c->started_) pending_start_.push_back(c->id_);
     }
+    for (Collider* collider : object.colliders_) physics_->set_enabled(*collider, now_active);
     for (Object* child : object.children_)
         if (child->active_) object_activation_changed(*child, now_active);
 }
 
 void World::flush_creation_steps() {
-    std::deque<ComponentId> waiting;  // on inactive objects: their step runs once they are activated
+    // Components of inactive objects leave the queue; activation puts them back.
     while (!pending_start_.empty()) {
         ComponentId id = pending_start_.front();
         pending_start_.pop_front();
         Component* c = resolve(id);
-        if (!c || c->started_) continue;
-        if (!c->object().active_in_hierarchy()) {
-            waiting.push_back(id);
-            continue;
-        }
+        if (!c || c->started_ || !c->object().active_in_hierarchy()) continue;
         c->started_ = true;
         c->start();
     }
-    pending_start_.swap(waiting);
 }
 
 // -------------------------------------------------------------------------------------- frame
@@ -200,14 +198,9 @@ void World::step(float dt) {
 
     // 4. update() in creation order; components made during the walk wait for their creation step
     const std::size_t count = update_order_.size();
-    std::size_t dead = 0;
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = resolve(update_order_[i]);
-        if (!c) {
-            ++dead;
-            continue;
-        }
-        if (c->started_ && c->object().active_in_hierarchy()) c->update();
+        if (c && c->started_ && c->object().active_in_hierarchy()) c->update();
     }
     for (auto& system : frame_systems_) system(dt);
 
@@ -218,9 +211,12 @@ void World::step(float dt) {
     run_destructions();
     scenes_->apply_pending();
 
-    if (dead > 64 && dead * 4 > update_order_.size()) {
+    // The ordered lists keep stale handles until enough have gathered to be worth a sweep.
+    if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > components_.size()) {
         std::erase_if(update_order_, [&](ComponentId id) { return resolve(id) == nullptr; });
+        std::erase_if(components_, [&](ComponentId id) { return resolve(id) == nullptr; });
         std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
+        released_since_sweep_ = 0;
     }
     input_->end_frame();
     current_world = outer;
@@ -241,14 +237,13 @@ void World::destroy_now(Object& object) {
     object.destroying_ = true;
     const std::vector<Object*> children = object.children_;
     for (auto it = children.rbegin(); it != children.rend(); ++it) destroy_now(**it);
-    for (const auto& c : object.components_) {
-        stop_routines_of(*c);
-        if (auto* collider = dynamic_cast<Collider*>(c.get())) physics_->remove(*collider);
-    }
+    for (const auto& c : object.components_) stop_routines_of(*c);
+    for (Collider* collider : object.colliders_) physics_->remove(*collider);
     for (const auto& c : object.components_)
         if (c->started_) c->on_destroy();
     for (const auto& c : object.components_) release_component(*c);
     if (object.parent_) {
+        object.parent_->add_subtree_colliders(-object.subtree_colliders_);
         auto& siblings = object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
         object.parent_ = nullptr;
@@ -260,6 +255,7 @@ void World::release_component(Component& component) {
     ComponentSlot& slot = component_slots_[component.id_.index];
     slot.component = nullptr;
     ++slot.generation;
+    ++released_since_sweep_;
     free_components_.push_back(component.id_.index);
 }
 
@@ -267,6 +263,7 @@ void World::release_object_slot(Object& object) {
     const uint32_t index = object.ref_.index;
     ObjectSlot& slot = objects_[index];
     ++slot.generation;
+    ++released_since_sweep_;
     free_objects_.push_back(index);
     slot.object.reset();  // deletes `object`
 }

@@ -90,7 +90,7 @@ public:
     bool routine_running(RoutineHandle handle) const;
 
     // ---- internals shared with Object and Physics
-    void register_component(Component& component, Object& object);
+    void register_component(Component& component, Object& object, bool updates);
     void object_activation_changed(Object& object, bool now_active);
     void flush_creation_steps();
 
@@ -131,8 +131,10 @@ private:
     std::vector<ComponentSlot> component_slots_{1};
     std::vector<uint32_t> free_components_;
     std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
-    std::vector<ComponentId> update_order_;        // live components in creation order
+    std::vector<ComponentId> components_;          // live components in creation order
+    std::vector<ComponentId> update_order_;        // ... those with an update()
     std::deque<ComponentId> pending_start_;
+    std::size_t released_since_sweep_ = 0;
 
     std::vector<RoutineEntry> routines_;
     uint64_t next_routine_id_ = 1;
@@ -157,7 +159,7 @@ private:
 
 template <class T>
 T* World::find_first() const {
-    for (ComponentId id : update_order_)
+    for (ComponentId id : components_)
         if (auto* c = dynamic_cast<T*>(resolve(id)))
             if (c->object().active_in_hierarchy()) return c;
     return nullptr;

@@ -53,6 +53,14 @@ public:
     bool layers_report(int layer_a, int layer_b) const;
 
     void step();                       // one fixed step: update moved volumes, deliver events
+    // visit(Collider&) for every enabled volume whose bounds, as of the last step, touch `box`.
+    template <class F>
+    void query(const Aabb& box, F&& visit) const {
+        broad_.query(box, [&](ProxyId p) {
+            const Entry& e = entries_[broad_.user_data(p)];
+            if (e.collider && e.enabled) visit(*e.collider);
+        });
+    }
     uint64_t steps() const { return steps_; }
     size_t overlapping_pairs() const { return pairs_.size(); }
 
