@@ -87,7 +87,7 @@ bool UiPainter::init() {
     io.IniFilename = nullptr;   // nothing of ImGui's own is saved
     io.LogFilename = nullptr;
     fonts_.init();
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core") || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         ImGui::DestroyContext();
         return false;
     }

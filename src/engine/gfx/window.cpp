@@ -251,4 +251,10 @@ bool Window::save_screenshot(const World& world, const std::string& path, std::s
 Vec2 Window::drawable_size() const { return state_->window ? state_->drawable() : Vec2{0.f}; }
 const FrameStats& Window::stats() const { return state_->stats; }
 
+std::string Window::gl_renderer() const {
+    if (!state_->context) return {};
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+}
+
 }  // namespace engine::gfx

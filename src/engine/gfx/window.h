@@ -63,6 +63,7 @@ public:
 
     Vec2 drawable_size() const;        // pixels (more than the window size on high-DPI screens)
     const FrameStats& stats() const;
+    std::string gl_renderer() const;   // the driver's name for the GPU ("llvmpipe ..." in software)
 
     std::function<void()> on_escape;   // Escape with no field in edit (the match menu)
 
