@@ -7,6 +7,9 @@
 
 #include "content/autoplay.h"
 #include "content/content.h"
+#if TA_HAVE_GFX
+#include "engine/gfx/window.h"
+#endif
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (opt.headless) {
+        if (!opt.screenshot.empty()) engine::log_line("--screenshot needs a window; no screenshot taken headless");
         run_frames(world, opt, [&](float&) { content::before_frame(world); return true; }, [] {});
     } else {
         status = run_windowed(world, opt);
@@ -108,9 +112,35 @@ int main(int argc, char** argv) {
 
 namespace {
 
+#if TA_HAVE_GFX
+int run_windowed(engine::World& world, const Options& opt) {
+    engine::gfx::Window window;
+    std::string error;
+    if (!window.open(opt.window_w, opt.window_h, error)) {
+        std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", error.c_str());
+        return 5;
+    }
+    window.on_escape = [&world] { content::on_escape(world); };
+    run_frames(
+        world, opt,
+        [&](float& dt) {
+            if (!window.poll_events(world)) return false;
+            content::before_frame(world);
+            dt = window.frame_dt();
+            return true;
+        },
+        [&] { window.render(world); });
+    if (!opt.screenshot.empty() && !window.save_screenshot(world, opt.screenshot, error)) {
+        std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", error.c_str());
+        return 6;
+    }
+    return 0;
+}
+#else
 int run_windowed(engine::World&, const Options&) {
     std::fprintf(stderr, "trail-arena: this build has no window; run with --headless\n");
     return 5;
 }
+#endif
 
 }  // namespace

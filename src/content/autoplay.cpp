@@ -17,6 +17,9 @@ void configure(engine::World&, const ContentOptions& o) {
 
 void before_frame(engine::World& world) {
     if (!options.autoplay || finished) return;
+    // The result panel shows over the arena, so it goes first.
+    if (autoplay_result_step(world, options, finished)) return;
+    if (autoplay_menu_step(world, options)) return;
     autoplay_match_step(world, options);
 }
 

@@ -9,4 +9,7 @@ namespace content {
 // Registers every scene, template and material of the game with the world.
 void register_content(engine::World& world);
 
+// Escape in a window: opens the match menu when a match HUD is up.
+void on_escape(engine::World& world);
+
 }  // namespace content
