@@ -118,8 +118,8 @@ constexpr int64_t kVisTopo = kVis | engine::kOptimizeTopology;
 constexpr int64_t kAll = kVisTopo | engine::kSeparation;
 BENCHMARK(BM_CrowdWander)
     ->ArgNames({"arena", "agents", "avoid", "flags"})
-    // Avoidance none against Detour's qualities, default steering.
-    ->ArgsProduct({{0}, {12, 120, 1000}, {0, 1, 3, 4}, {engine::kDefaultSteering}})
+    // Detour's four avoidance qualities with the default steering (none: flags 1 below).
+    ->ArgsProduct({{0}, {12, 120, 1000}, {1, 2, 3, 4}, {engine::kDefaultSteering}})
     // Steering flags considered, without avoidance, in the open arena and in the maze.
     ->ArgsProduct({{0, 3}, {12, 120, 1000}, {0}, {0, kTurns, kVis, kVisTopo, kAll}})
     ->Unit(benchmark::kMicrosecond);
