@@ -1,0 +1,151 @@
+#include "content/scene_store.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "content/skins.h"
+#include "engine/core/dump.h"
+#include "engine/core/renderer.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/widgets.h"
+#include "frontend/Store.h"
+#include "frontend/Store_BTN.h"
+
+namespace content {
+
+namespace {
+
+using engine::Color;
+using engine::Object;
+using engine::Vec2;
+using engine::Vec3;
+using engine::World;
+
+constexpr Vec2 kBottom{0.5f, 0.f};
+constexpr Vec2 kCentre{0.5f, 0.5f};
+constexpr Color kWhite{1.f, 1.f, 1.f, 1.f};
+constexpr Color kSkinButtonColor{1.f, 0.8f, 0.3f, 1.f};   // unlocked; locked ones turn grey
+
+constexpr int kColumns = 8;
+constexpr Vec2 kSkinButtonSize{120.f, 100.f};
+constexpr float kSkinButtonGap = 12.f;
+
+engine::Text& text(World& w, Object& parent, const char* name, const std::string& s, float size, Color color) {
+    Object& o = w.create_object(name, &parent);
+    o.add<engine::UiRect>().fill_parent();
+    auto& t = o.add<engine::Text>();
+    t.text = s;
+    t.font_size = size;
+    t.color = color;
+    return t;
+}
+
+Object& button(World& w, Object& parent, const char* name, const std::string& caption, Vec2 anchor, Vec2 pivot,
+               Vec2 pos, Vec2 size, Color color, std::function<void()> on_click) {
+    Object& o = w.create_object(name, &parent);
+    engine::add_ui_rect(o, anchor, pivot, pos, size);
+    o.add<engine::Image>().color = color;
+    o.add<engine::Button>().on_click = std::move(on_click);
+    text(w, o, "Text", caption, size.y * 0.42f, kWhite);
+    return o;
+}
+
+void build_stage(World& w, Store& store) {
+    Object& camera = w.create_object("Main Camera");
+    camera.transform().set_position({0.f, 1.4f, 5.5f});
+    camera.transform().look_at({0.f, -0.1f, 0.f});
+    camera.add<engine::Camera>().clear_color = {0.14f, 0.11f, 0.22f, 1.f};
+    w.create_object("Directional Light").add<engine::Light>();
+
+    Object& pedestal = w.create_object("Pedestal");
+    pedestal.transform().set_local_position({0.f, -0.05f, 0.f});
+    pedestal.transform().set_local_scale({1.8f, 0.1f, 1.8f});
+    auto& r = pedestal.add<engine::MeshRenderer>();
+    r.mesh = engine::MeshKind::Cylinder;
+    r.material().color = {0.55f, 0.45f, 0.85f, 1.f};
+
+    // Every model is hidden in the scene; the store shows one at a time. Turned a little so the
+    // face and the hat both read.
+    Object& holder = w.create_object(store_names::kModels);
+    holder.transform().set_local_rotation(engine::euler_degrees(0.f, 25.f, 0.f));
+    for (int s = 1; s <= kSkinCount; ++s) build_skin_model(w, s, &holder).set_active(false);
+
+    Object& po = w.create_object("PO");
+    po.transform().set_local_position({0.f, 1.f, 0.6f});
+    store.m_taget = holder.ref();
+    store.PO = po.ref();
+}
+
+void build_skin_buttons(World& w, Object& canvas, Store& store) {
+    const int rows = (kSkinCount + kColumns - 1) / kColumns;
+    const Vec2 step = kSkinButtonSize + Vec2{kSkinButtonGap};
+    Object& grid = w.create_object(store_names::kButtons, &canvas);
+    engine::add_ui_rect(grid, kBottom, {0.5f, 0.f}, {0.f, 30.f},
+                        {step.x * kColumns - kSkinButtonGap, step.y * float(rows) - kSkinButtonGap});
+    for (int s = 1; s <= kSkinCount; ++s) {
+        const int col = (s - 1) % kColumns;
+        const int row = (s - 1) / kColumns;   // first row on top
+        const Vec2 pos{step.x * (float(col) - (kColumns - 1) / 2.f), -step.y * float(row)};
+        Object& b = w.create_object(skin_button_name(s), &grid);
+        engine::add_ui_rect(b, {0.5f, 1.f}, {0.5f, 1.f}, pos, kSkinButtonSize);
+        b.add<engine::Image>().color = kSkinButtonColor;
+        const engine::ComponentRef<Store_BTN> handler = &b.add<Store_BTN>();
+        b.add<engine::Button>().on_click = [handler, s] {
+            if (Store_BTN* h = handler.get()) {
+                h->Click_btn(s);
+                h->clicked();
+            }
+        };
+        // The first text is the progress label the store fills; the number sits in the corner.
+        text(w, b, "Label", "", 30.f, {1.f, 1.f, 1.f, 1.f}).alignment = engine::TextAlign::LowerCenter;
+        engine::Text& number = text(w, b, "Number", std::to_string(s), 30.f, {0.15f, 0.1f, 0.05f, 1.f});
+        number.alignment = engine::TextAlign::UpperLeft;
+    }
+    store.m_select = grid.ref();
+}
+
+void build_canvas(World& w, Store& store) {
+    Object& canvas = w.create_object("Canvas");
+    canvas.add<engine::Canvas>();
+
+    Object& title = w.create_object("Title", &canvas);
+    engine::add_ui_rect(title, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -24.f}, {800.f, 90.f});
+    auto& t = title.add<engine::Text>();
+    t.text = "SKIN STORE";
+    t.font_size = 64.f;
+    t.color = {1.f, 0.86f, 0.3f, 1.f};
+
+    const engine::ComponentRef<Store> ref = &store;
+    auto call = [ref](void (Store::*op)()) {
+        return [ref, op] {
+            if (Store* s = ref.get()) (s->*op)();
+        };
+    };
+    button(w, canvas, store_names::kBack, "BACK", {0.f, 1.f}, {0.f, 1.f}, {30.f, -30.f}, {200.f, 80.f},
+           {0.45f, 0.45f, 0.55f, 1.f}, call(&Store::Click_Gm_Main));
+
+    build_skin_buttons(w, canvas, store);
+
+    Object& view = w.create_object(store_names::kSelectView, &canvas);
+    engine::add_ui_rect(view, kBottom, kCentre, {0.f, 300.f}, {320.f, 88.f});
+    button(w, view, store_names::kSelect, "SELECT", kCentre, kCentre, {0.f, 0.f}, {320.f, 88.f},
+           {0.2f, 0.75f, 0.35f, 1.f}, call(&Store::Click_newPlayer));
+    store.select_btn_view = view.ref();
+}
+
+void build_store(World& w, engine::Scene&, const engine::ScenePayload&) {
+    Store& store = w.create_object("Store").add<Store>();
+    build_stage(w, store);
+    build_canvas(w, store);
+}
+
+}  // namespace
+
+void register_store(World& world) {
+    world.scenes().register_scene("Store", engine::SceneDef{nullptr, build_store});
+    engine::register_static("Store.select_btn_view_YN", [] { return nlohmann::json(Store::select_btn_view_YN); });
+}
+
+}  // namespace content

@@ -1,0 +1,63 @@
+#include "frontend/MAIN.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/dump.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/input_field.h"
+#include "frontend/Loding.h"
+#include "match/GAME_SUPER.h"
+#include "platform/quit.h"
+
+std::string MAIN::preview_path(int32_t n) { return "Player/MAIN_Player " + std::to_string(n); }
+
+void MAIN::start() {
+    GAME_SUPER::First_Data();
+
+    engine::World& world = object().world();
+    if (engine::Object* anchor = MP_Pos1.get()) {
+        // A missing template is logged by the loader; the menu then simply shows no preview.
+        const engine::Template preview = world.resources().load(preview_path(GAME_SUPER::SelectPlayer_num));
+        if (engine::Object* model = world.instantiate(preview, anchor->transform().position(), anchor->transform().rotation()))
+            model->set_parent(anchor, true);
+    }
+
+    if (engine::InputField* field = Main_Player_name.get()) {
+        field->text = GAME_SUPER::Real_Player_name.value_or("");
+        if (field->text.empty()) field->text = "Player";
+    }
+
+    if (engine::Object* panel = Review_Pan.get()) panel->set_active(false);
+}
+
+void MAIN::update() {
+    if (engine::Object* turntable = Main_MP.get()) turntable->transform().rotate({0.f, kTurnPerFrame, 0.f});
+}
+
+void MAIN::Click_GamePlay() {
+    const engine::InputField* field = Main_Player_name.get();
+    const std::string name = field ? field->text : std::string();
+    GAME_SUPER::Real_Player_name = name;
+    GAME_SUPER::Save_Real_Player_nam(name);
+    Loding::SC = "MAP";
+    object().world().scenes().load("Loding");
+}
+
+void MAIN::Click_Store() { object().world().scenes().load("Store"); }
+
+void MAIN::Click_bye() { platform::request_quit(); }
+
+void MAIN::Click_Review_NO() {
+    if (engine::Object* panel = Review_Pan.get()) panel->set_active(false);
+}
+
+void MAIN::Click_Review_OK() {}
+
+void MAIN::dump_fields(nlohmann::json& out) const {
+    out["MP_Pos1"] = engine::dump_ref(MP_Pos1);
+    out["Main_MP"] = engine::dump_ref(Main_MP);
+    out["Main_Player_name"] = engine::dump_ref(Main_Player_name.id);
+    out["Review_Pan"] = engine::dump_ref(Review_Pan);
+}
