@@ -83,7 +83,10 @@ Object& build_runner(World& w) {
     child(w, root, "B", Vec3(0.f));
     auto& cam = child(w, root, "MainCamera", {0.f, 26.f, -11.f});
     cam.transform().look_at(cam.transform().position() + Vec3(0.f, -26.f, 11.f), {0.f, 0.f, 1.f});
-    cam.add<engine::Camera>().fov_degrees = 55.f;
+    auto& camera = cam.add<engine::Camera>();
+    camera.fov_degrees = 55.f;
+    camera.depth = 1;  // over the arena's overview camera
+    camera.clear_color = {0.55f, 0.75f, 0.95f, 1.f};
     cam.set_active(false);
     auto& sensor = child(w, root, "COM_1", {0.f, 0.5f, 2.2f});
     engine::Collider::sphere(sensor, 1.6f, match_layers::kSensor);

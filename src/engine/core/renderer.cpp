@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/dump.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -25,6 +26,18 @@ void MeshRenderer::dump_fields(nlohmann::json& out) const {
     out["visible"] = visible;
 }
 
-void Camera::dump_fields(nlohmann::json& out) const { out["fov_degrees"] = fov_degrees; }
+void Camera::dump_fields(nlohmann::json& out) const {
+    out["fov_degrees"] = fov_degrees;
+    out["depth"] = depth;
+}
+
+const Camera* active_camera(const World& world) {
+    const Camera* best = nullptr;
+    for (const Object* o : world.all_objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        if (const auto* c = o->get<Camera>(); c && (!best || c->depth >= best->depth)) best = c;
+    }
+    return best;
+}
 
 }  // namespace engine

@@ -34,6 +34,7 @@ public:
     float near_plane = 0.3f;
     float far_plane = 500.f;
     Color clear_color{0.08f, 0.09f, 0.12f, 1.f};
+    int depth = 0;              // the active camera with the highest depth draws the scene
 
     const char* type_name() const override { return "Camera"; }
     void dump_fields(nlohmann::json& out) const override;
@@ -48,5 +49,9 @@ public:
 
     const char* type_name() const override { return "Light"; }
 };
+
+class World;
+// The camera that draws the scene: the active one with the highest depth, the later made on ties.
+const Camera* active_camera(const World& world);
 
 }  // namespace engine

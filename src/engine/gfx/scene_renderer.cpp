@@ -170,7 +170,7 @@ int SceneRenderer::instances_drawn() const { return state_->instances; }
 
 int SceneRenderer::draw(const World& world, Vec2 viewport_px) {
     State& s = *state_;
-    const Camera* camera = world.find_first<Camera>();
+    const Camera* camera = active_camera(world);
     const Color clear = camera ? camera->clear_color : Color{0.f, 0.f, 0.f, 1.f};
     glViewport(0, 0, GLsizei(viewport_px.x), GLsizei(viewport_px.y));
     glClearColor(clear.r, clear.g, clear.b, 1.f);
