@@ -66,6 +66,8 @@ Object& build_runner(World& w) {
     agent.params.speed = 5.f;
     agent.params.acceleration = 20.f;
     agent.params.radius = 0.5f;
+    // Without avoidance two bots meeting head-on stall; the human leader turns it off.
+    agent.params.avoidance = engine::Avoidance::low;
     engine::Collider::capsule(root, 0.45f, 1.6f, match_layers::kRunner, {0.f, 0.8f, 0.f});
 
     auto& a = child(w, root, "A", Vec3(0.f));

@@ -22,6 +22,8 @@ NavWorld::~NavWorld() = default;
 
 void NavWorld::set_mesh(std::shared_ptr<NavMesh> mesh, CrowdOptions options) {
     // Agents of the old crowd are gone with it; their components make new ones on next use.
+    for (ComponentId id : agents_)
+        if (auto* a = static_cast<NavAgent*>(world_.resolve(id))) a->listed_ = false;
     agents_.clear();
     crowd_.reset();
     mesh_ = std::move(mesh);
@@ -31,10 +33,19 @@ void NavWorld::set_mesh(std::shared_ptr<NavMesh> mesh, CrowdOptions options) {
 void NavWorld::update(float dt) {
     if (!crowd_) return;
     std::erase_if(agents_, [&](ComponentId id) { return world_.resolve(id) == nullptr; });
-    // Objects moved by code since the last frame: slide their agents over the mesh.
+    // Objects moved by code since the last frame: slide their agents over the mesh. Inactive
+    // objects leave the crowd, so nobody steers around a runner that is gone.
     for (ComponentId id : agents_) {
         auto* a = static_cast<NavAgent*>(world_.resolve(id));
-        if (!a->object().active_in_hierarchy() || !crowd_->valid(a->handle_)) continue;
+        if (!crowd_->valid(a->handle_)) {
+            if (a->object().active_in_hierarchy()) a->ensure_agent();  // back from a deactivation
+            continue;
+        }
+        if (!a->object().active_in_hierarchy()) {
+            crowd_->remove_agent(a->handle_);
+            a->handle_ = {};
+            continue;
+        }
         const Vec3 p = a->transform().position();
         if (glm::distance(p, a->synced_position_) > kMovedEpsilon) crowd_->move_by_code(a->handle_, p);
     }
@@ -61,19 +72,24 @@ bool NavAgent::ensure_agent() {
     NavCrowd* crowd = n.crowd();
     if (!crowd) return false;
     if (crowd_ == crowd && crowd->valid(handle_)) return true;
+    if (!object().active_in_hierarchy()) return false;
     handle_ = crowd->add_agent(transform().position(), params);
+    if (crowd_ != crowd) listed_ = false;
     crowd_ = crowd;
     if (!handle_) return false;
     crowd->set_stopped(handle_, stopped_);
+    if (destination_) crowd->set_destination(handle_, *destination_);
     synced_position_ = crowd->position(handle_);
     transform().set_position(synced_position_);
-    n.agents_.push_back(id());
+    if (!listed_) n.agents_.push_back(id());
+    listed_ = true;
     return true;
 }
 
 bool NavAgent::has_agent() const { return crowd_ && crowd_ == nav().crowd() && nav().crowd()->valid(handle_); }
 
 void NavAgent::set_destination(const Vec3& target) {
+    destination_ = target;
     if (ensure_agent()) nav().crowd()->set_destination(handle_, target);
 }
 

@@ -61,7 +61,9 @@ private:
     AgentHandle handle_;
     const NavCrowd* crowd_ = nullptr;   // the crowd the handle belongs to
     Vec3 synced_position_{0.f};
+    std::optional<Vec3> destination_;   // asked for; kept across a crowd rebuild or a deactivation
     bool stopped_ = false;
+    bool listed_ = false;               // in the nav world's list of agents
 };
 
 }  // namespace engine
