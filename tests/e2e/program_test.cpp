@@ -1,0 +1,112 @@
+// The program itself: command line, exit codes and the state snapshot.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;  // stdout and stderr
+};
+
+RunResult run(const std::string& args) {
+    RunResult r;
+    const std::string cmd = std::string(TA_PROGRAM) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+fs::path temp_dir() {
+    fs::path d = fs::temp_directory_path() / ("ta-program-" + std::to_string(std::random_device{}()));
+    fs::create_directories(d);
+    return d;
+}
+
+TEST(Program, BadArgumentsSayWhatIsWrongAndFail) {
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--bogus", "unknown argument \"--bogus\""},
+        {"--frames", "--frames needs a value"},
+        {"--frames 0", "--frames needs a positive whole number"},
+        {"--frames ten", "--frames needs a positive whole number"},
+        {"--seed -3", "--seed needs a whole number"},
+        {"--window 12x", "--window needs WIDTHxHEIGHT"},
+        {"--screenshot shot.jpg", "--screenshot needs a file name ending in .png"},
+        {"--bonus", "--bonus only works with --autoplay"},
+        {"--headless --frames 2 --scene Nowhere", "unknown scene \"Nowhere\""},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run(c.args);
+        EXPECT_NE(r.status, 0) << c.args;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << " printed: " << r.output;
+    }
+}
+
+TEST(Program, UnusableDataFolderFailsClearly) {
+    const fs::path dir = temp_dir();
+    const fs::path file = dir / "not-a-folder";
+    std::ofstream(file) << "x";
+    const RunResult r = run("--headless --frames 2 --data-dir " + file.string());
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.output.find("data folder"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+}
+
+TEST(Program, HeadlessRunWritesAStateSnapshot) {
+    const fs::path dir = temp_dir();
+    const fs::path state = dir / "s.json";
+    const RunResult r = run("--headless --frames 120 --seed 7 --scene MAP_1 --data-dir " + (dir / "data").string() +
+                      " --dump-state " + state.string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream in(state);
+    const nlohmann::json s = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(s.is_discarded());
+    EXPECT_EQ(s["frame"], 120);
+    EXPECT_NEAR(s["time"].get<double>(), 2.0, 1e-3);
+    EXPECT_EQ(s["scenes"], nlohmann::json::array({"MAP_1", "GAME_MENU"}));
+    EXPECT_TRUE(s["statics"].is_object());
+    EXPECT_EQ(s["registry"].size(), 12u);
+    EXPECT_TRUE(s["profile"].contains("Total_Score"));
+    int leaders = 0;
+    for (const auto& o : s["objects"]) {
+        for (const char* key : {"id", "name", "tag", "active", "active_in_hierarchy", "scene", "parent", "position",
+                                "scale", "components"})
+            ASSERT_TRUE(o.contains(key)) << key;
+        if (o["components"].contains("Player") && o["parent"].is_null()) ++leaders;
+    }
+    EXPECT_GE(leaders, 12);
+    fs::remove_all(dir);
+}
+
+TEST(Program, SameSeedReplaysTheSameMatch) {
+    const fs::path dir = temp_dir();
+    std::string registries[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path state = dir / ("s" + std::to_string(i) + ".json");
+        const RunResult r = run("--headless --frames 900 --seed 11 --scene MAP_4 --data-dir " + (dir / "data").string() +
+                          " --dump-state " + state.string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        std::ifstream in(state);
+        registries[i] = nlohmann::json::parse(in)["registry"].dump();
+    }
+    EXPECT_EQ(registries[0], registries[1]);
+    fs::remove_all(dir);
+}
+
+}  // namespace
