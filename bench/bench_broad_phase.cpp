@@ -4,10 +4,15 @@
 // gives the ratios measured in this run.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +22,33 @@
 #ifdef TA_HAVE_BOX2D
 #include <box2d/b2_dynamic_tree.h>
 #endif
+
+// Every allocation of the program is counted, to show which implementations allocate per step.
+namespace {
+uint64_t g_allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    ++g_allocations;
+    const auto a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -332,17 +364,44 @@ private:
 };
 #endif
 
+// A workload with its implementation, kept across the runs Google Benchmark makes of one benchmark,
+// so that cells, free lists and tree balance settle once, before the first timed step.
 template <class Impl>
-void run_steps(benchmark::State& state, const Config& cfg) {
-    Workload w(cfg);
-    Impl impl(w);
-    Tally t;
-    for (auto _ : state) {
-        w.step();
-        impl.step(w, t);
+struct Session {
+    Workload w;
+    Impl impl;
+    Session(const Config& cfg, int warm_up) : w(cfg), impl(w) {
+        Tally t;
+        for (int s = 0; s < warm_up; ++s) {
+            w.step();
+            impl.step(w, t);
+        }
     }
-    benchmark::DoNotOptimize(t.checksum);
-    state.counters["pairs/step"] = double(t.pairs) / double(state.iterations());
+};
+
+// Brute force keeps nothing that settles, and 250 of its steps would take minutes.
+template <class Impl>
+constexpr int kWarmUpSteps = 250;
+template <>
+constexpr int kWarmUpSteps<Brute> = 0;
+
+template <class Impl>
+void register_steps(const std::string& label, const Config& cfg) {
+    auto session = std::make_shared<std::unique_ptr<Session<Impl>>>();
+    benchmark::RegisterBenchmark(label.c_str(), [cfg, session](benchmark::State& state) {
+        if (!*session) *session = std::make_unique<Session<Impl>>(cfg, kWarmUpSteps<Impl>);
+        Session<Impl>& s = **session;
+        Tally t;
+        const uint64_t allocations = g_allocations;
+        for (auto _ : state) {
+            s.w.step();
+            s.impl.step(s.w, t);
+        }
+        benchmark::DoNotOptimize(t.checksum);
+        const auto steps = double(state.iterations());
+        state.counters["pairs/step"] = double(t.pairs) / steps;
+        state.counters["allocs/step"] = double(g_allocations - allocations) / steps;
+    })->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 // The same steps through every implementation must find the same pairs.
@@ -390,6 +449,7 @@ std::string cell_label(const Case& c, float cell) {
 // Keeps the time of each benchmark for the summary.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+    Recorder() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
@@ -420,6 +480,7 @@ bool check_agreement() {
             ok = false;
         }
     }
+    if (ok) std::printf("Every implementation found the same pairs in 3 steps of every workload.\n");
     return ok;
 }
 
@@ -434,7 +495,9 @@ void print_summary(const Recorder& rec) {
                     tree / grid, brute / grid);
     }
     const auto far = cases().back(), near = cases()[1];
-    std::printf("\nStill volumes far from every runner (1000 moving): 100000 vs 25000 still, time ratio "
+    std::printf("\nTree / grid at 1000 moving among 25000 still: %.1f (required: at least 3)\n",
+                rec.us(name("tree", near.label)) / rec.us(name("grid", near.label)));
+    std::printf("Still volumes far from every runner (1000 moving): 100000 vs 25000 still, time ratio "
                 "grid %.2f, tree %.2f\n",
                 rec.us(name("grid", far.label)) / rec.us(name("grid", near.label)),
                 rec.us(name("tree", far.label)) / rec.us(name("tree", near.label)));
@@ -453,20 +516,17 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!check_agreement()) return 1;
     for (const Case& c : cases()) {
-        benchmark::RegisterBenchmark(name("grid", c.label).c_str(), run_steps<Grid>, c.cfg)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        register_steps<Grid>(name("grid", c.label), c.cfg);
 #ifdef TA_HAVE_BOX2D
-        benchmark::RegisterBenchmark(name("tree", c.label).c_str(), run_steps<Tree>, c.cfg)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        register_steps<Tree>(name("tree", c.label), c.cfg);
 #endif
-        if (c.brute)
-            benchmark::RegisterBenchmark(name("brute", c.label).c_str(), run_steps<Brute>, c.cfg)->Unit(benchmark::kMicrosecond)->UseRealTime();
+        if (c.brute) register_steps<Brute>(name("brute", c.label), c.cfg);
     }
     for (const Case& c : cell_cases()) {
         for (const float cell : kCellSizes) {
             Config cfg = c.cfg;
             cfg.cell_size = cell;
-            benchmark::RegisterBenchmark(name("grid", cell_label(c, cell)).c_str(), run_steps<Grid>, cfg)
-                ->Unit(benchmark::kMicrosecond)
-                ->UseRealTime();
+            register_steps<Grid>(name("grid", cell_label(c, cell)), cfg);
         }
     }
     Recorder rec;

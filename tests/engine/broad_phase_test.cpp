@@ -124,7 +124,8 @@ TEST_P(BroadPhaseRandom, QueriesAndPairsMatchBruteForceThroughAddMoveRemove) {
     for (const Model::Entry& e : model.live) EXPECT_EQ(bp.bounds(e.id).min, e.bounds.min);
 }
 
-INSTANTIATE_TEST_SUITE_P(CellSizes, BroadPhaseRandom, ::testing::Values(0.5f, 1.f, 2.f, 7.f));
+// 50 crowds a hundred proxies into a cell, past what a cell holds by itself.
+INSTANTIATE_TEST_SUITE_P(CellSizes, BroadPhaseRandom, ::testing::Values(0.5f, 1.f, 2.f, 7.f, 50.f));
 
 TEST(BroadPhase, StillPairsAreNeverReportedAgain) {
     BroadPhase bp;

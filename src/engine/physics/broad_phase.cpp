@@ -99,7 +99,7 @@ uint32_t BroadPhase::find_cell(int32_t x, int32_t z) const {
     const uint64_t key = key_of(x, z);
     const size_t mask = table_.size() - 1;
     for (size_t i = home_of(key);; i = (i + 1) & mask) {
-        const Slot& s = table_[i];
+        const Bucket& s = table_[i];
         if (s.cell == kNone) return kNone;
         if (s.key == key) return s.cell;
     }
@@ -129,12 +129,12 @@ uint32_t BroadPhase::find_or_make_cell(int32_t x, int32_t z) {
 
 void BroadPhase::grow_table() {
     const size_t size = std::max(kMinTable, table_.size() * 2);
-    std::vector<Slot> old = std::move(table_);
-    table_.assign(size, Slot{});
+    std::vector<Bucket> old = std::move(table_);
+    table_.assign(size, Bucket{});
     hash_shift_ = 64;
     for (size_t s = size; s > 1; s >>= 1) --hash_shift_;
     const size_t mask = size - 1;
-    for (const Slot& s : old) {
+    for (const Bucket& s : old) {
         if (s.cell == kNone) continue;
         size_t i = home_of(s.key);
         while (table_[i].cell != kNone) i = (i + 1) & mask;
@@ -157,15 +157,63 @@ void BroadPhase::erase_cell(uint32_t cell) {
             i = j;
         }
     }
-    table_[i] = Slot{};
+    table_[i] = Bucket{};
     free_cells_.push_back(cell);
     --live_cells_;
+}
+
+uint32_t* BroadPhase::member_at(Cell& cell, uint32_t i) {
+    if (i < kInlineSlots) return &cell.slots[i];
+    i -= kInlineSlots;
+    uint32_t b = cell.more;
+    for (; i >= kBlockSlots; i -= kBlockSlots) b = blocks_[b].next;
+    return &blocks_[b].slots[i];
+}
+
+void BroadPhase::add_member(uint32_t c, uint32_t slot) {
+    const uint32_t n = cells_[c].count;
+    if (n >= kInlineSlots && (n - kInlineSlots) % kBlockSlots == 0) {
+        uint32_t block = free_block_;
+        if (block != kNone) {
+            free_block_ = blocks_[block].next;
+        } else {
+            block = uint32_t(blocks_.size());
+            blocks_.emplace_back();
+        }
+        blocks_[block].next = kNone;
+        if (n == kInlineSlots) {
+            cells_[c].more = block;
+        } else {
+            uint32_t last = cells_[c].more;
+            while (blocks_[last].next != kNone) last = blocks_[last].next;
+            blocks_[last].next = block;
+        }
+    }
+    ++cells_[c].count;
+    *member_at(cells_[c], n) = slot;
+}
+
+void BroadPhase::remove_member(uint32_t c, uint32_t slot) {
+    Cell& cell = cells_[c];
+    uint32_t i = 0;
+    while (i < cell.count && *member_at(cell, i) != slot) ++i;
+    assert(i < cell.count && "proxy missing from its cell");
+    *member_at(cell, i) = *member_at(cell, cell.count - 1);
+    --cell.count;
+    const uint32_t n = cell.count;
+    if (n < kInlineSlots || (n - kInlineSlots) % kBlockSlots != 0) return;
+    // The last block is empty now: unchain it and give it back to the pool.
+    uint32_t* link = &cell.more;
+    while (blocks_[*link].next != kNone) link = &blocks_[*link].next;
+    blocks_[*link].next = free_block_;
+    free_block_ = *link;
+    *link = kNone;
 }
 
 void BroadPhase::enter_cells(uint32_t slot, const CellRect& r, const CellRect* keep) {
     for (int32_t z = r.z0; z <= r.z1; ++z)
         for (int32_t x = r.x0; x <= r.x1; ++x)
-            if (!keep || !in_rect(*keep, x, z)) cells_[find_or_make_cell(x, z)].members.push_back(slot);
+            if (!keep || !in_rect(*keep, x, z)) add_member(find_or_make_cell(x, z), slot);
 }
 
 void BroadPhase::leave_cells(uint32_t slot, const CellRect& r, const CellRect* keep) {
@@ -174,12 +222,8 @@ void BroadPhase::leave_cells(uint32_t slot, const CellRect& r, const CellRect* k
             if (keep && in_rect(*keep, x, z)) continue;
             const uint32_t c = find_cell(x, z);
             assert(c != kNone);
-            std::vector<uint32_t>& members = cells_[c].members;
-            const auto it = std::find(members.begin(), members.end(), slot);
-            assert(it != members.end());
-            *it = members.back();
-            members.pop_back();
-            if (members.empty()) erase_cell(c);
+            remove_member(c, slot);
+            if (cells_[c].count == 0) erase_cell(c);
         }
     }
 }

@@ -71,8 +71,10 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    static constexpr uint64_t kLargeCells = 64;  // past this a proxy is tested by every query instead
+    static constexpr uint64_t kLargeCells = 64;  // a proxy over more lives in large_, tested by all
     static constexpr uint32_t kCachedCells = 4;
+    static constexpr uint32_t kInlineSlots = 12;  // fills the cell's cache line
+    static constexpr uint32_t kBlockSlots = 15;
     static constexpr Aabb kNoBounds{};
 
     struct CellRect {
@@ -89,11 +91,19 @@ private:
         uint32_t cached = 0;             // how many of cells[] are in use; 0: look cells up
         bool alive = false;
     };
-    struct Cell {
+    // A cell holds its first members itself, so a scan is one cache line; a crowded cell chains
+    // blocks from a shared pool, which is sized by the crowd of the whole grid, not of one cell.
+    struct alignas(64) Cell {
         int32_t x = 0, z = 0;
-        std::vector<uint32_t> members;  // proxy slots; keeps its capacity when the cell is recycled
+        uint32_t count = 0;
+        uint32_t more = kNone;  // first overflow block
+        uint32_t slots[kInlineSlots]{};
     };
-    struct Slot {
+    struct alignas(64) Block {
+        uint32_t slots[kBlockSlots]{};
+        uint32_t next = kNone;
+    };
+    struct Bucket {
         uint64_t key = 0;
         uint32_t cell = kNone;  // kNone: empty
     };
@@ -118,6 +128,9 @@ private:
     uint32_t find_or_make_cell(int32_t x, int32_t z);
     void grow_table();
     void erase_cell(uint32_t cell);
+    uint32_t* member_at(Cell& cell, uint32_t i);
+    void add_member(uint32_t cell, uint32_t slot);
+    void remove_member(uint32_t cell, uint32_t slot);
     void enter_cells(uint32_t slot, const CellRect& r, const CellRect* keep);
     void leave_cells(uint32_t slot, const CellRect& r, const CellRect* keep);
     void cache_cells(uint32_t slot);
@@ -129,6 +142,9 @@ private:
     // fn(const Cell&) for each live cell inside r; scans the live cells when r holds more.
     template <class F>
     void for_each_cell(const CellRect& r, F&& fn) const;
+    // fn(const uint32_t* slots, uint32_t n) for the cell's own slots, then for each overflow block.
+    template <class F>
+    void for_each_span(const Cell& cell, F&& fn) const;
     template <class F>
     void pairs_in_cell(uint32_t m, const CellRect& rm, const Cell& cell, F& visit) const;
     ProxyId id_of(uint32_t slot) const { return ProxyId{slot + 1, proxies_[slot].generation}; }
@@ -142,7 +158,9 @@ private:
     std::vector<uint32_t> large_;
     std::vector<Cell> cells_;
     std::vector<uint32_t> free_cells_;
-    std::vector<Slot> table_;
+    std::vector<Block> blocks_;
+    uint32_t free_block_ = kNone;  // free blocks are chained through next
+    std::vector<Bucket> table_;  // open addressing, linear probing, cell coordinates to cell
     unsigned hash_shift_ = 64;
     size_t live_cells_ = 0;
     size_t live_proxies_ = 0;
@@ -169,7 +187,7 @@ template <class F>
 void BroadPhase::for_each_cell(const CellRect& r, F&& fn) const {
     if (cell_count(r) > live_cells_) {
         for (const Cell& cell : cells_)
-            if (!cell.members.empty() && in_rect(r, cell.x, cell.z)) fn(cell);
+            if (cell.count != 0 && in_rect(r, cell.x, cell.z)) fn(cell);
         return;
     }
     for (int32_t z = r.z0; z <= r.z1; ++z)
@@ -178,17 +196,32 @@ void BroadPhase::for_each_cell(const CellRect& r, F&& fn) const {
 }
 
 template <class F>
+void BroadPhase::for_each_span(const Cell& cell, F&& fn) const {
+    const uint32_t own = std::min(cell.count, kInlineSlots);
+    fn(cell.slots, own);
+    uint32_t left = cell.count - own;
+    for (uint32_t b = cell.more; left != 0; b = blocks_[b].next) {
+        const uint32_t n = std::min(left, kBlockSlots);
+        fn(blocks_[b].slots, n);
+        left -= n;
+    }
+}
+
+template <class F>
 void BroadPhase::query(const Aabb& box, F&& visit) const {
     const CellRect rq = rect_of(box);
     for_each_cell(rq, [&](const Cell& cell) {
-        for (const uint32_t o : cell.members) {
-            if (!overlaps(box, bounds_[o])) continue;
-            // A proxy spanning several cells is reported only from the cell holding the corner of
-            // the overlap, which both rectangles contain.
-            const CellRect& ro = proxies_[o].rect;
-            if (cell.x != std::max(rq.x0, ro.x0) || cell.z != std::max(rq.z0, ro.z0)) continue;
-            visit(id_of(o));
-        }
+        for_each_span(cell, [&](const uint32_t* members, uint32_t n) {
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t o = members[i];
+                if (!overlaps(box, bounds_[o])) continue;
+                // A proxy spanning several cells is reported only from the cell holding the corner
+                // of the overlap, which both rectangles contain.
+                const CellRect& ro = proxies_[o].rect;
+                if (cell.x != std::max(rq.x0, ro.x0) || cell.z != std::max(rq.z0, ro.z0)) continue;
+                visit(id_of(o));
+            }
+        });
     });
     for (const uint32_t l : large_)
         if (overlaps(box, bounds_[l])) visit(id_of(l));
@@ -197,13 +230,16 @@ void BroadPhase::query(const Aabb& box, F&& visit) const {
 template <class F>
 void BroadPhase::pairs_in_cell(uint32_t m, const CellRect& rm, const Cell& cell, F& visit) const {
     const Aabb& bm = bounds_[m];
-    for (const uint32_t o : cell.members) {
-        if (o == m || !overlaps(bm, bounds_[o])) continue;
-        const Proxy& po = proxies_[o];
-        if (po.moved_at != kNone && o < m) continue;  // the lower slot of two moved ones reports
-        if (cell.x != std::max(rm.x0, po.rect.x0) || cell.z != std::max(rm.z0, po.rect.z0)) continue;
-        visit(id_of(m), id_of(o));
-    }
+    for_each_span(cell, [&](const uint32_t* members, uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t o = members[i];
+            if (o == m || !overlaps(bm, bounds_[o])) continue;
+            const Proxy& po = proxies_[o];
+            if (po.moved_at != kNone && o < m) continue;  // the lower slot of two moved ones reports
+            if (cell.x != std::max(rm.x0, po.rect.x0) || cell.z != std::max(rm.z0, po.rect.z0)) continue;
+            visit(id_of(m), id_of(o));
+        }
+    });
 }
 
 template <class F>
@@ -211,7 +247,7 @@ void BroadPhase::for_each_moved_pair(F&& visit) {
     for (size_t i = 0; i < moved_.size(); ++i) {
         if (i + 3 < moved_.size()) {
             const Proxy& ahead = proxies_[moved_[i + 3]];
-            for (uint32_t k = 0; k < ahead.cached; ++k) __builtin_prefetch(cells_[ahead.cells[k]].members.data());
+            for (uint32_t k = 0; k < ahead.cached; ++k) __builtin_prefetch(&cells_[ahead.cells[k]]);
         }
         const uint32_t m = moved_[i];
         const Proxy& pm = proxies_[m];
