@@ -35,25 +35,26 @@ Object& build_tail_piece(World& w) {
 void build_demo(World& w, engine::Scene&, const engine::ScenePayload&) {
     w.create_object("Directional Light").add<engine::Light>();
 
-    // Posts on a wide grid, so straight flight and turns read against the ground.
-    constexpr float kSpacing = 400.f;
-    constexpr int kPosts = 6;
+    // Posts on a wide grid, off the flyer's start, so straight flight and turns read against the ground.
+    constexpr float kSpacing = 300.f;
+    constexpr int kPosts = 8;
     mesh(w, nullptr, "Floor", MeshKind::Cube, {0.f, -40.f, 0.f}, {20000.f, 2.f, 20000.f}, {0.12f, 0.14f, 0.2f, 1.f});
-    for (int x = -kPosts; x <= kPosts; ++x)
-        for (int z = -kPosts; z <= kPosts; ++z)
-            mesh(w, nullptr, "Post", MeshKind::Cylinder, {float(x) * kSpacing, 0.f, float(z) * kSpacing},
-                 {12.f, 80.f, 12.f}, {0.35f, 0.3f, 0.55f, 1.f});
+    for (int x = -kPosts; x < kPosts; ++x)
+        for (int z = -kPosts; z < kPosts; ++z)
+            mesh(w, nullptr, "Post", MeshKind::Cylinder, {(float(x) + 0.5f) * kSpacing, -10.f, (float(z) + 0.5f) * kSpacing},
+                 {10.f, 30.f, 10.f}, {0.45f, 0.38f, 0.7f, 1.f});
 
     Object& flyer = w.create_object(demo_names::kFlyer);
     flyer.transform().set_position({0.f, 20.f, 0.f});
-    mesh(w, &flyer, "Body", MeshKind::Capsule, Vec3(0.f), {10.f, 10.f, 24.f}, {1.f, 0.5f, 0.2f, 1.f});
+    Object& body = mesh(w, &flyer, "Body", MeshKind::Capsule, Vec3(0.f), {8.f, 14.f, 8.f}, {1.f, 0.5f, 0.2f, 1.f});
+    body.transform().set_local_rotation(engine::euler_degrees(90.f, 0.f, 0.f));   // lying along the flight
     Game& game = flyer.add<Game>();
     game.Tail = w.resources().load(demo_names::kTail);
 
     // The camera rides behind and above the flyer.
     Object& camera = w.create_object("Main Camera", &flyer);
-    camera.transform().set_local_position({0.f, 160.f, -320.f});
-    camera.transform().look_at(flyer.transform().position() + Vec3{0.f, 0.f, 120.f});
+    camera.transform().set_local_position({0.f, 110.f, -220.f});
+    camera.transform().look_at(flyer.transform().position() + Vec3{0.f, 0.f, 100.f});
     auto& cam = camera.add<engine::Camera>();
     cam.far_plane = 6000.f;
     cam.clear_color = {0.05f, 0.06f, 0.1f, 1.f};

@@ -62,7 +62,7 @@ Object& button(World& w, Object& parent, const char* name, const std::string& ca
 void build_stage(World& w, MAIN& menu) {
     Object& camera = w.create_object("Main Camera");
     camera.transform().set_position({0.f, 1.2f, 5.5f});
-    camera.transform().look_at({0.f, 0.2f, 0.f});
+    camera.transform().look_at({0.f, -0.1f, 0.f});
     camera.add<engine::Camera>().clear_color = {0.10f, 0.13f, 0.22f, 1.f};
     w.create_object("Directional Light").add<engine::Light>();
 
