@@ -1,0 +1,140 @@
+#pragma once
+// Rewarded video: the advertising service the result panel's bonus goes through.
+//
+// [SECTION] Reward event     handlers by subscriber, raised on the game thread
+// [SECTION] Requests         what a load asks for (test devices in development builds)
+// [SECTION] Service          initialise, the one shared video object, load, show
+// [SECTION] Unit ids         build settings
+// [SECTION] Local service    an in-game video overlay of a few seconds that can be closed early
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class RewardedVideo;
+
+// ---------------------------------------------------------------------------- [SECTION] Reward event
+
+struct Reward {
+    std::string type;
+    double amount = 0.0;
+};
+
+using RewardHandler = std::function<void(const RewardedVideo& sender, const Reward& args)>;
+
+// Subscribing and unsubscribing replace the handler list as a whole, so a handler may unsubscribe
+// and subscribe again while the event is being raised without being called twice.
+class RewardEvent {
+public:
+    void subscribe(const void* subscriber, RewardHandler handler);
+    void unsubscribe(const void* subscriber);   // its latest subscription; nothing when it has none
+    void raise(const RewardedVideo& sender, const Reward& args) const;   // in subscription order
+    std::size_t size() const { return entries_ ? entries_->size() : 0; }
+
+private:
+    struct Entry {
+        const void* subscriber;
+        RewardHandler handler;
+    };
+    std::shared_ptr<const std::vector<Entry>> entries_;
+};
+
+// -------------------------------------------------------------------------------- [SECTION] Requests
+
+struct AdRequest {
+    std::vector<std::string> test_devices;   // devices that get test videos only
+};
+
+class AdRequestBuilder {
+public:
+    AdRequestBuilder& add_test_device(std::string device_id);
+    AdRequest build() const { return request_; }
+
+private:
+    AdRequest request_;
+};
+
+// --------------------------------------------------------------------------------- [SECTION] Service
+
+// The one rewarded-video object of the process; it outlives every scene.
+class RewardedVideo {
+public:
+    RewardedVideo() = default;
+    RewardedVideo(const RewardedVideo&) = delete;
+    RewardedVideo& operator=(const RewardedVideo&) = delete;
+    virtual ~RewardedVideo() = default;
+
+    virtual void load(const AdRequest& request, const std::string& unit_id) = 0;   // starts loading
+    virtual bool is_loaded() const = 0;
+    virtual void show() = 0;                     // plays the loaded video; nothing loaded: nothing shown
+
+    RewardEvent rewarded;                        // the user earned the reward of the shown video
+};
+
+class AdService {
+public:
+    virtual ~AdService() = default;
+    virtual void initialize(const std::string& unit_id) = 0;
+    virtual RewardedVideo& rewarded_video() = 0;   // the same object every time
+};
+
+AdService& ads();   // the service of this build: the local one
+
+// -------------------------------------------------------------------------------- [SECTION] Unit ids
+
+const std::string& rewarded_release_unit_id();   // the operator's unit, used by release builds
+const std::string& rewarded_test_unit_id();      // the network's published test unit
+
+// --------------------------------------------------------------------------- [SECTION] Local service
+
+// Names of the overlay's objects, for tests and the autopilot.
+inline constexpr const char* kVideoOverlayName = "Rewarded_Video";
+inline constexpr const char* kVideoCloseName = "Video_Close";
+inline constexpr const char* kVideoCountdownName = "Video_Countdown";
+inline constexpr float kLocalVideoSeconds = 5.f;
+
+class VideoOverlay;
+
+// Plays a "video" as a full-screen overlay on top of the loaded scenes: a countdown, then the
+// reward (raised from the overlay's frame callback, so on the game thread). Closing it first
+// earns nothing. A load is ready at once; each show uses the loaded video up.
+class LocalRewardedVideo final : public RewardedVideo {
+public:
+    void load(const AdRequest& request, const std::string& unit_id) override;
+    bool is_loaded() const override { return loaded_; }
+    void show() override;
+
+    bool showing() const { return overlay_ != nullptr; }
+    const AdRequest& last_request() const { return last_request_; }
+    const std::string& last_unit_id() const { return last_unit_id_; }
+
+private:
+    friend class VideoOverlay;
+    void watched();                               // from the overlay, at the end of the video
+    void overlay_gone(const VideoOverlay* overlay);
+
+    bool loaded_ = false;
+    AdRequest last_request_;
+    std::string last_unit_id_;
+    VideoOverlay* overlay_ = nullptr;
+};
+
+class LocalAdService final : public AdService {
+public:
+    void initialize(const std::string& unit_id) override { initialized_unit_id_ = unit_id; }
+    RewardedVideo& rewarded_video() override { return video_; }
+
+    LocalRewardedVideo& local_video() { return video_; }
+    const std::string& initialized_unit_id() const { return initialized_unit_id_; }
+
+private:
+    std::string initialized_unit_id_;
+    LocalRewardedVideo video_;
+};
+
+LocalAdService& local_ads();   // what ads() returns
+
+}  // namespace platform
