@@ -1,3 +1,0 @@
-#include "frontend/Loding.h"
-
-std::string Loding::SC;
