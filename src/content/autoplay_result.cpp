@@ -1,0 +1,91 @@
+// The autopilot on a result panel: presses the panel's bonus button and watches the video when
+// asked, then prints the result (arena, game over or time up, the panel's texts, the standings).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "content/autoplay_steps.h"
+#include "content/scene_hud.h"
+#include "engine/core/handles.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui_actions.h"
+#include "engine/ui/widgets.h"
+#include "hud/GAME_MENU.h"
+#include "hud/standings.h"
+#include "platform/rewarded_video.h"
+
+namespace content {
+
+namespace {
+
+// The HUD whose bonus button was pressed; cleared once the result is printed.
+engine::ComponentId bonus_pressed;
+
+bool shown(engine::ObjectRef ref) {
+    const engine::Object* o = ref.get();
+    return o && o->active_in_hierarchy();
+}
+
+std::string text_of(const engine::ComponentRef<engine::Text>& ref) {
+    const engine::Text* t = ref.get();
+    return t ? t->text : std::string();
+}
+
+std::string bonus_text(engine::ObjectRef display) {
+    const engine::Object* o = display.get();
+    const engine::Object* label = o ? o->child(hud_names::kBonusText) : nullptr;
+    const engine::Text* t = label ? label->get<engine::Text>() : nullptr;
+    return t ? t->text : std::string();
+}
+
+std::string arena_name(const engine::World& world) {
+    for (const auto& scene : world.loaded_scenes())
+        if (scene->name().rfind("MAP_", 0) == 0) return scene->name();
+    return world.active_scene() ? world.active_scene()->name() : std::string();
+}
+
+void print_result(const engine::World& world, const GAME_MENU& hud, bool game_over, bool bonus) {
+    std::string out = "arena: " + arena_name(world) + "\n";
+    out += std::string("result: ") + (game_over ? "game over" : "time up") + "\n";
+    if (game_over) {
+        out += text_of(hud.Top_Score) + "\n" + text_of(hud.you_Score) + "\n";
+    } else {
+        out += "place: " + text_of(hud.END_LV_Text) + "\n";
+        out += text_of(hud.END_Top_Score) + "\n" + text_of(hud.END_you_Score) + "\n";
+    }
+    if (bonus) out += "bonus: " + bonus_text(game_over ? hud.over_bonuspan : hud.end_bonuspan) + "\n";
+    out += "standings:\n";
+    int32_t place = 1;
+    for (const Player_Info& e : hud.result_standings())
+        out += board_row_text(place++, e.Player_Score, e.Player_Name) + "\n";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool autoplay_result_step(engine::World& world, const ContentOptions& options, bool& finished) {
+    GAME_MENU* hud = world.find_first<GAME_MENU>();
+    if (!hud) return false;
+    // Game over is drawn above time up, so when both are up the player sees game over.
+    const bool game_over = shown(hud->GaemOver_Pan);
+    if (!game_over && !shown(hud->END_Pan)) return false;
+
+    if (options.bonus) {
+        if (bonus_pressed != hud->id()) {
+            bonus_pressed = hud->id();
+            const char* button = game_over ? hud_names::kOverBonusBtn : hud_names::kEndBonusBtn;
+            if (!engine::press_button(world, button)) engine::log_line("autoplay: could not press the bonus button");
+            return true;
+        }
+        if (world.find(platform::kVideoOverlayName)) return true;   // watched to the end
+    }
+    print_result(world, *hud, game_over, options.bonus);
+    bonus_pressed = {};
+    finished = true;
+    return true;
+}
+
+}  // namespace content

@@ -1,0 +1,179 @@
+#include "hud/GAME_MENU.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/dump.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "frontend/Loding.h"
+#include "hud/standings.h"
+#include "match/GAME_SUPER.h"
+#include "match/Player_Control.h"
+
+GAME_MENU_Event GAME_MENU::Bonus_btn;
+bool GAME_MENU::Timer_YN = false;
+std::string GAME_MENU::Player_Name;
+bool GAME_MENU::GAMER_OVER = false;
+
+// ------------------------------------------------------------------------------------ bonus event
+
+void GAME_MENU_Event::subscribe(const void* subscriber, GAME_MENU_Handler handler) {
+    auto next = std::make_shared<std::vector<Entry>>(entries_ ? *entries_ : std::vector<Entry>{});
+    next->push_back({subscriber, std::move(handler)});
+    entries_ = std::move(next);
+}
+
+void GAME_MENU_Event::unsubscribe(const void* subscriber) {
+    if (!entries_) return;
+    auto it = std::find_if(entries_->rbegin(), entries_->rend(), [&](const Entry& e) { return e.subscriber == subscriber; });
+    if (it == entries_->rend()) return;
+    auto next = std::make_shared<std::vector<Entry>>(*entries_);
+    next->erase(next->begin() + (std::distance(it, entries_->rend()) - 1));
+    entries_ = std::move(next);
+}
+
+void GAME_MENU_Event::raise(engine::ObjectRef btn, engine::ObjectRef bonus, int32_t Score) const {
+    const auto snapshot = entries_;
+    if (!snapshot) return;
+    for (const Entry& e : *snapshot) e.handler(btn, bonus, Score);
+}
+
+// ---------------------------------------------------------------------------------------- helpers
+
+namespace {
+
+void show(engine::ObjectRef ref, bool visible) {
+    if (engine::Object* o = ref.get()) o->set_active(visible);
+}
+
+void write(const engine::ComponentRef<engine::Text>& ref, std::string text) {
+    if (engine::Text* t = ref.get()) t->text = std::move(text);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------- operations
+
+void GAME_MENU::start() {
+    GAMER_OVER = false;
+    show(END_Pan, false);
+    show(Pan, false);
+    show(GaemOver_Pan, false);
+    Timer_YN = true;
+    start_routine(Timer_start());
+}
+
+void GAME_MENU::update() {
+    if (GAMER_OVER) Game_Over();
+}
+
+engine::Routine GAME_MENU::Timer_start() {
+    Timer_cnt = kMatchSeconds;
+    // The flag is read only here, after a step and before the next wait.
+    while (Timer_YN) {
+        co_await engine::wait_seconds(1.f);
+        write(Timer, clock_text(Timer_cnt));
+        --Timer_cnt;
+        if (Timer_cnt == 0) {
+            show(END_Pan, true);
+            Game_END();
+            if (auto* control = object().world().find_first<Player_Control>()) control->Let_go = false;
+        }
+    }
+}
+
+void GAME_MENU::result_walk(const std::function<void(int32_t place, int32_t score)>& write_texts) {
+    const std::vector<std::shared_ptr<Player_Info>> ordered = score_order(GAME_SUPER::Get_List());
+    if (!ordered.empty()) {
+        result_standings_.clear();
+        for (const auto& e : ordered) result_standings_.push_back(*e);
+    }
+    int32_t place = 1;
+    for (const auto& e : ordered) {
+        if (e->Player_Name == Player_Name) {
+            const int32_t S = e->Player_Score;
+            if (S > GAME_SUPER::TopScore) {
+                GAME_SUPER::Save_TopScore(S);
+                GAME_SUPER::TopScore = S;
+            }
+            write_texts(place, S);
+            plus_score = S;
+            GAME_SUPER::Clear_Info();
+            GAME_SUPER::Save_Total_Score(S);
+        }
+        ++place;
+    }
+}
+
+void GAME_MENU::Game_Over() {
+    GAME_SUPER::Play_YN = false;
+    show(GaemOver_Pan, true);
+    show(Time_Main, false);
+    show(Borad, false);
+    show(Menu_Btn, false);
+    show(END_Pan, false);
+    result_walk([this](int32_t, int32_t S) {
+        write(Top_Score, "Top Score : " + std::to_string(GAME_SUPER::TopScore));
+        write(you_Score, "Your Score : " + std::to_string(S));
+    });
+    GAMER_OVER = false;
+    Timer_YN = false;
+}
+
+void GAME_MENU::Game_END() {
+    GAME_SUPER::Play_YN = false;
+    result_walk([this](int32_t place, int32_t S) {
+        write(END_LV_Text, std::to_string(place));
+        write(END_Top_Score, "Top Score : " + std::to_string(GAME_SUPER::TopScore));
+        write(END_you_Score, "Your Score : " + std::to_string(S));
+    });
+    GAMER_OVER = false;
+    Timer_YN = false;
+}
+
+void GAME_MENU::Click_Menu() { show(Pan, true); }
+
+void GAME_MENU::Click_Return_Game() { show(Pan, false); }
+
+void GAME_MENU::Click_Exit_Game() {
+    GAME_SUPER::Clear_Info();
+    Loding::SC = "MAIN";
+    object().world().scenes().load("Loding");
+}
+
+void GAME_MENU::Click_overgame_ReWard() {
+    Bonus_btn.raise(over_Bonus_Btn, over_bonuspan, plus_score);
+    plus_score = 0;
+}
+
+void GAME_MENU::Click_endgame_ReWard() {
+    Bonus_btn.raise(end_Bonus_Btn, end_bonuspan, plus_score);
+    plus_score = 0;
+}
+
+void GAME_MENU::dump_fields(nlohmann::json& out) const {
+    const auto text = [](const engine::ComponentRef<engine::Text>& ref) {
+        const engine::Text* t = ref.get();
+        return t ? nlohmann::json(t->text) : nlohmann::json(nullptr);
+    };
+    out["Pan"] = engine::dump_ref(Pan);
+    out["GaemOver_Pan"] = engine::dump_ref(GaemOver_Pan);
+    out["END_Pan"] = engine::dump_ref(END_Pan);
+    out["Time_Main"] = engine::dump_ref(Time_Main);
+    out["Borad"] = engine::dump_ref(Borad);
+    out["Menu_Btn"] = engine::dump_ref(Menu_Btn);
+    out["over_Bonus_Btn"] = engine::dump_ref(over_Bonus_Btn);
+    out["end_Bonus_Btn"] = engine::dump_ref(end_Bonus_Btn);
+    out["over_bonuspan"] = engine::dump_ref(over_bonuspan);
+    out["end_bonuspan"] = engine::dump_ref(end_bonuspan);
+    out["Top_Score"] = text(Top_Score);
+    out["you_Score"] = text(you_Score);
+    out["END_Top_Score"] = text(END_Top_Score);
+    out["END_you_Score"] = text(END_you_Score);
+    out["END_LV_Text"] = text(END_LV_Text);
+    out["Timer"] = text(Timer);
+    out["plus_score"] = plus_score;
+    out["Timer_cnt"] = Timer_cnt;
+}

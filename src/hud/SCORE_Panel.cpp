@@ -1,0 +1,59 @@
+#include "hud/SCORE_Panel.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/dump.h"
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/widgets.h"
+#include "hud/standings.h"
+
+namespace {
+Player_List_Map no_teams;   // what the board points at before its first frame
+}
+
+Player_List_Map* SCORE_Panel::get_Player_List = &no_teams;
+
+void SCORE_Panel::start() {
+    engine::World& w = object().world();
+    if (!Score_Pan) {
+        engine::log_line("SCORE_Panel: no row template; the board stays empty");
+        return;
+    }
+    const engine::Vec3 origin = transform().position();
+    const engine::Quat rotation = transform().rotation();
+    for (int32_t r = 0; r < kRows; ++r) {
+        const engine::Vec3 P{origin.x, origin.y - kRowSpacing * float(r), origin.z};
+        // Made in the panel's scene so the rows go with the HUD.
+        w.set_build_scene(object().scene());
+        engine::Object* row = w.instantiate(Score_Pan, P, rotation);
+        w.set_build_scene(nullptr);
+        if (!row) continue;
+        row->set_parent(&object(), true);
+        Score_List[r] = row->ref();
+    }
+}
+
+void SCORE_Panel::update() {
+    get_Player_List = &GAME_SUPER::Get_List();
+    int32_t r = 0;
+    for (const auto& e : score_order(*get_Player_List)) {
+        if (r > kRows - 1) break;   // later entries have no row
+        if (engine::Object* row = Score_List[r].get()) {
+            if (auto* text = row->get_in_children<engine::Text>())
+                text->text = board_row_text(r + 1, e->Player_Score, e->Player_Name);
+            // A team whose leader has not made its material yet keeps the swatch as it is.
+            if (auto* image = row->get_in_children<engine::Image>(); image && e->Player_Mat)
+                image->color = e->Player_Mat->color;
+        }
+        ++r;
+    }
+}
+
+void SCORE_Panel::dump_fields(nlohmann::json& out) const {
+    out["Score_Pan"] = Score_Pan.path;
+    nlohmann::json rows = nlohmann::json::array();
+    for (const auto& [r, ref] : Score_List) rows.push_back(engine::dump_ref(ref));
+    out["Score_List"] = rows;
+}
