@@ -1,0 +1,121 @@
+// The windowed program under a virtual X server: it must draw the game, not a blank window.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Image {
+    int w = 0, h = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
+    const unsigned char* at(int x, int y) const { return pixels.get() + 3 * (size_t(y) * w + x); }
+};
+
+bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+// Runs the windowed program under xvfb-run and loads its screenshot.
+Image shoot(const std::string& args, const fs::path& dir) {
+    const fs::path png = dir / "shot.png";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TA_PROGRAM) +
+                            " --window 1280x720 --data-dir " + (dir / "data").string() + " --screenshot " + png.string() +
+                            " " + args + " > " + (dir / "log.txt").string() + " 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Image img;
+    int channels = 0;
+    img.pixels.reset(stbi_load(png.string().c_str(), &img.w, &img.h, &channels, 3));
+    return img;
+}
+
+fs::path temp_dir() {
+    fs::path d = fs::temp_directory_path() / ("ta-window-" + std::to_string(std::random_device{}()));
+    fs::create_directories(d);
+    return d;
+}
+
+// Distinct hues among clearly coloured pixels, in 12 bins of 30 degrees, each with enough pixels.
+int hue_bins(const Image& img) {
+    int bins[12] = {};
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const unsigned char* p = img.at(x, y);
+            const float r = p[0] / 255.f, g = p[1] / 255.f, b = p[2] / 255.f;
+            const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+            if (mx - mn < 0.35f || mx < 0.3f) continue;  // greys and dark shades carry no team colour
+            float hue;
+            if (mx == r) hue = std::fmod((g - b) / (mx - mn), 6.f);
+            else if (mx == g) hue = (b - r) / (mx - mn) + 2.f;
+            else hue = (r - g) / (mx - mn) + 4.f;
+            hue *= 60.f;
+            if (hue < 0.f) hue += 360.f;
+            ++bins[int(hue / 30.f) % 12];
+        }
+    int n = 0;
+    for (int c : bins) n += c >= 30;
+    return n;
+}
+
+double share_of_most_common_colour(const Image& img) {
+    std::map<int, int> counts;
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const unsigned char* p = img.at(x, y);
+            ++counts[(p[0] << 16) | (p[1] << 8) | p[2]];
+        }
+    int most = 0;
+    for (auto& [c, n] : counts) most = std::max(most, n);
+    return double(most) / (double(img.w) * img.h);
+}
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef TA_NO_WINDOW
+        GTEST_SKIP() << "built without the window driver";
+#endif
+        if (!have_xvfb()) {
+            if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xvfb-run is missing";
+            GTEST_SKIP() << "xvfb-run is missing";
+        }
+        dir_ = temp_dir();
+    }
+    void TearDown() override {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    fs::path dir_;
+};
+
+TEST_F(Window, AMatchDrawsTheArenaInTeamColours) {
+    const Image img = shoot("--autoplay --frames 600 --seed 4 --scene MAP_1", dir_);
+    ASSERT_TRUE(img.pixels) << "no screenshot";
+    EXPECT_EQ(img.w, 1280);
+    EXPECT_EQ(img.h, 720);
+    EXPECT_LT(share_of_most_common_colour(img), 0.9);
+    EXPECT_GE(hue_bins(img), 4) << "the trails and the board show several team colours";
+}
+
+TEST_F(Window, TheMenuShowsItsWidgets) {
+    const Image img = shoot("--frames 30", dir_);
+    ASSERT_TRUE(img.pixels) << "no screenshot";
+    EXPECT_LT(share_of_most_common_colour(img), 0.9);
+    int light = 0;  // button labels and the title are drawn in near-white
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x) {
+            const unsigned char* p = img.at(x, y);
+            light += p[0] > 235 && p[1] > 235 && p[2] > 235;
+        }
+    EXPECT_GT(light, 500);
+}
+
+}  // namespace
