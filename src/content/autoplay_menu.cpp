@@ -17,7 +17,13 @@ engine::ScriptedInput finger;
 
 bool autoplay_menu_step(engine::World& world, const ContentOptions& options) {
     const MAIN* menu = world.find_first<MAIN>();
-    if (!menu || !menu->started()) return false;
+    if (!menu || !menu->started()) {
+        // Every menu is seen before its creation step, so this also forgets the menus of a
+        // previous world, whose ids a new world hands out again.
+        visited = {};
+        finger.clear();
+        return false;
+    }
     if (menu->id() != visited) {
         visited = menu->id();
         finger.clear();
