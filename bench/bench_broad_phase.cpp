@@ -1,7 +1,7 @@
 // Overlap broad phase: brute force, our grid and Box2D's dynamic tree on the same workload. One
 // iteration is one 0.02 s step: every runner moves, segments expire and drop where the workload
-// has a trail, and every candidate pair with a runner in it is collected. The summary at the end
-// gives the ratios measured in this run.
+// has a trail, and every candidate pair with a runner or a new segment in it is collected. The
+// summary at the end gives the ratios measured in this run.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -484,6 +484,14 @@ bool check_agreement() {
     return ok;
 }
 
+// A figure of the summary, or "-" for a benchmark that was filtered out or not run.
+std::string figure(double v, int decimals) {
+    if (std::isnan(v)) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
 void print_summary(const Recorder& rec) {
     std::printf("\nOne step (0.02 s), microseconds, and ratios, all from this run:\n");
     std::printf("%-40s %10s %10s %12s %10s %11s\n", "workload", "grid", "tree", "brute", "tree/grid",
@@ -491,20 +499,23 @@ void print_summary(const Recorder& rec) {
     for (const Case& c : cases()) {
         const double grid = rec.us(name("grid", c.label)), tree = rec.us(name("tree", c.label)),
                      brute = rec.us(name("brute", c.label));
-        std::printf("%-40s %10.1f %10.1f %12.1f %10.2f %11.1f\n", c.label.c_str(), grid, tree, brute,
-                    tree / grid, brute / grid);
+        std::printf("%-40s %10s %10s %12s %10s %11s\n", c.label.c_str(), figure(grid, 1).c_str(),
+                    figure(tree, 1).c_str(), figure(brute, 1).c_str(), figure(tree / grid, 2).c_str(),
+                    figure(brute / grid, 1).c_str());
     }
     const auto far = cases().back(), near = cases()[1];
-    std::printf("\nTree / grid at 1000 moving among 25000 still: %.1f (required: at least 3)\n",
-                rec.us(name("tree", near.label)) / rec.us(name("grid", near.label)));
+    const auto ratio = [&](const char* impl, const Case& a, const Case& b) {
+        return rec.us(name(impl, a.label)) / rec.us(name(impl, b.label));
+    };
+    std::printf("\nTree / grid at 1000 moving among 25000 still: %s (required: at least 3)\n",
+                figure(rec.us(name("tree", near.label)) / rec.us(name("grid", near.label)), 1).c_str());
     std::printf("Still volumes far from every runner (1000 moving): 100000 vs 25000 still, time ratio "
-                "grid %.2f, tree %.2f\n",
-                rec.us(name("grid", far.label)) / rec.us(name("grid", near.label)),
-                rec.us(name("tree", far.label)) / rec.us(name("tree", near.label)));
+                "grid %s, tree %s\n",
+                figure(ratio("grid", far, near), 2).c_str(), figure(ratio("tree", far, near), 2).c_str());
     for (const Case& c : cell_cases()) {
         std::printf("Grid by cell size, %s:", c.label.c_str());
         for (const float cell : kCellSizes)
-            std::printf("  %.1f: %.1f us", double(cell), rec.us(name("grid", cell_label(c, cell))));
+            std::printf("  %.1f: %s us", double(cell), figure(rec.us(name("grid", cell_label(c, cell))), 1).c_str());
         std::printf("\n");
     }
 }
