@@ -68,7 +68,7 @@ void print_result(const engine::World& world, const GAME_MENU& hud, bool game_ov
 
 bool autoplay_result_step(engine::World& world, const ContentOptions& options, bool& finished) {
     GAME_MENU* hud = world.find_first<GAME_MENU>();
-    if (!hud) return false;
+    if (!hud || !hud->started()) return false;   // the panels are hidden by the creation step
     // Game over is drawn above time up, so when both are up the player sees game over.
     const bool game_over = shown(hud->GaemOver_Pan);
     if (!game_over && !shown(hud->END_Pan)) return false;

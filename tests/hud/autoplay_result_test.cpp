@@ -25,8 +25,12 @@ protected:
 };
 
 TEST_F(AutoplayResult, StaysOutOfTheWayUntilAResultShows) {
-    start_match();
+    world.scenes().load("HUD_Fixture");
+    world.scenes().apply_pending();
+    world.scenes().apply_pending();
     bool finished = false;
+    EXPECT_FALSE(content::autoplay_result_step(world, {}, finished)) << "before the HUD has hidden its panels";
+    frames(1);
     EXPECT_FALSE(content::autoplay_result_step(world, {}, finished));
     EXPECT_FALSE(finished);
 }
