@@ -95,7 +95,7 @@ Object& bonus_display(World& w, Object& panel, const std::string& name, float y)
 Object& result_panel(World& w, Object& canvas, const std::string& name, const std::string& title, float height) {
     Object& panel = rect(w, canvas, name, kCentre, kCentre, {0.f, 0.f}, {680.f, height});
     panel.add<engine::Image>().color = kCard;
-    text(w, panel, name + "_Title", title, kTop, {0.f, -24.f}, {640.f, 80.f}, 60.f, kGold);
+    text(w, panel, name + "_Title", title, kTop, {0.f, -20.f}, {640.f, 80.f}, 60.f, kGold);
     return panel;
 }
 
@@ -149,11 +149,12 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
     hud.Pan = menu.ref();
 
     // Time up first, so that a game over in the clock's last second stays on top.
-    Object& end = result_panel(w, canvas, "END_Pan", "TIME UP", 560.f);
-    hud.END_LV_Text = &value_line(w, end, "PLACE", "END_LV_Text", -120.f);
-    hud.END_Top_Score = &text(w, end, "END_Top_Score", "Top Score : 0", kTop, {0.f, -196.f}, {600.f, 56.f}, 38.f);
-    hud.END_you_Score = &text(w, end, "END_you_Score", "Your Score : 0", kTop, {0.f, -256.f}, {600.f, 56.f}, 38.f);
-    hud.end_bonuspan = bonus_display(w, end, "end_bonuspan", -326.f).ref();
+    // 520 high: clear of the clock on a 720-high window.
+    Object& end = result_panel(w, canvas, "END_Pan", "TIME UP", 520.f);
+    hud.END_LV_Text = &value_line(w, end, "PLACE", "END_LV_Text", -104.f);
+    hud.END_Top_Score = &text(w, end, "END_Top_Score", "Top Score : 0", kTop, {0.f, -172.f}, {600.f, 56.f}, 38.f);
+    hud.END_you_Score = &text(w, end, "END_you_Score", "Your Score : 0", kTop, {0.f, -228.f}, {600.f, 56.f}, 38.f);
+    hud.end_bonuspan = bonus_display(w, end, "end_bonuspan", -292.f).ref();
     hud.end_Bonus_Btn = button(w, end, kEndBonusBtn, "BONUS VIDEO", kBottom, kCentre, {-150.f, 75.f}, {280.f, 90.f},
                                kGreen, call(&GAME_MENU::Click_endgame_ReWard)).ref();
     button(w, end, kEndExitBtn, "EXIT", kBottom, kCentre, {160.f, 75.f}, {240.f, 90.f}, kRed,
@@ -169,6 +170,9 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
     button(w, over, kOverExitBtn, "EXIT", kBottom, kCentre, {160.f, 75.f}, {240.f, 90.f}, kRed,
            call(&GAME_MENU::Click_Exit_Game));
     hud.GaemOver_Pan = over.ref();
+
+    // Hidden from the start too: the HUD is drawn once before its creation step hides them.
+    for (Object* panel : {&menu, &end, &over}) panel->set_active(false);
 
     // The bonus lives with the result panels it serves.
     w.create_object("ADS_SUPER").add<ADS_SUPER>();
