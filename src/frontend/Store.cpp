@@ -62,7 +62,7 @@ void Store::start() {
     select_btn_view_YN = false;
 
     const engine::ComponentRef<Store> self = this;
-    subscription_ = Store_BTN::player_set.subscribe([self](int32_t s) {
+    Store_BTN::player_set.subscribe(this, [self](int32_t s) {
         if (Store* store = self.get()) store->Select_PlayerDisp(s);
     });
 
@@ -90,8 +90,7 @@ void Store::update() {
 }
 
 void Store::on_destroy() {
-    Store_BTN::player_set.unsubscribe(subscription_);
-    subscription_ = 0;
+    Store_BTN::player_set.unsubscribe(this);
 }
 
 void Store::Select_PlayerDisp(int32_t s) {

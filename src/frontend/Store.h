@@ -63,5 +63,4 @@ private:
     void hide_models();
     void show_model(int32_t s);
 
-    Store_BTN_Event::Token subscription_ = 0;
 };

@@ -8,23 +8,9 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
-using Store_BTN_Handler = std::function<void(int32_t s)>;
-
-// A multicast event: handlers run in subscription order; raising with no subscriber does nothing.
-class Store_BTN_Event {
-public:
-    using Token = uint64_t;   // names one subscription, for unsubscribing
-
-    Token subscribe(Store_BTN_Handler handler);
-    void unsubscribe(Token token);       // an unknown or spent token does nothing
-    void raise(int32_t s) const;         // a handler may unsubscribe while it runs
-    std::size_t size() const { return handlers_.size(); }
-
-private:
-    std::vector<std::pair<Token, Store_BTN_Handler>> handlers_;
-    Token next_ = 1;
-};
+using Store_BTN_Event = engine::Event<int32_t>;
 
 class Store_BTN : public engine::Component {
 public:

@@ -19,26 +19,6 @@ bool GAME_MENU::GAMER_OVER = false;
 
 // ------------------------------------------------------------------------------------ bonus event
 
-void GAME_MENU_Event::subscribe(const void* subscriber, GAME_MENU_Handler handler) {
-    auto next = std::make_shared<std::vector<Entry>>(entries_ ? *entries_ : std::vector<Entry>{});
-    next->push_back({subscriber, std::move(handler)});
-    entries_ = std::move(next);
-}
-
-void GAME_MENU_Event::unsubscribe(const void* subscriber) {
-    if (!entries_) return;
-    auto it = std::find_if(entries_->rbegin(), entries_->rend(), [&](const Entry& e) { return e.subscriber == subscriber; });
-    if (it == entries_->rend()) return;
-    auto next = std::make_shared<std::vector<Entry>>(*entries_);
-    next->erase(next->begin() + (std::distance(it, entries_->rend()) - 1));
-    entries_ = std::move(next);
-}
-
-void GAME_MENU_Event::raise(engine::ObjectRef btn, engine::ObjectRef bonus, int32_t Score) const {
-    const auto snapshot = entries_;
-    if (!snapshot) return;
-    for (const Entry& e : *snapshot) e.handler(btn, bonus, Score);
-}
 
 // ---------------------------------------------------------------------------------------- helpers
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/handles.h"
 #include "engine/core/routine.h"
 #include "engine/ui/widgets.h"
@@ -21,24 +22,8 @@
 // --------------------------------------------------------------------------------- [SECTION] Bonus event
 
 // A bonus request: the bonus button pressed, the bonus display of the same panel, the score.
-using GAME_MENU_Handler = std::function<void(engine::ObjectRef btn, engine::ObjectRef bonus, int32_t Score)>;
-
-// Subscribing and unsubscribing replace the handler list as a whole; raising calls a snapshot of
-// it in subscription order.
-class GAME_MENU_Event {
-public:
-    void subscribe(const void* subscriber, GAME_MENU_Handler handler);
-    void unsubscribe(const void* subscriber);   // its latest subscription; nothing when it has none
-    void raise(engine::ObjectRef btn, engine::ObjectRef bonus, int32_t Score) const;
-    std::size_t size() const { return entries_ ? entries_->size() : 0; }
-
-private:
-    struct Entry {
-        const void* subscriber;
-        GAME_MENU_Handler handler;
-    };
-    std::shared_ptr<const std::vector<Entry>> entries_;
-};
+using GAME_MENU_Event = engine::Event<engine::ObjectRef, engine::ObjectRef, int32_t>;
+using GAME_MENU_Handler = GAME_MENU_Event::Handler;
 
 class GAME_MENU : public engine::Component {
 public:

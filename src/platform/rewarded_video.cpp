@@ -14,26 +14,6 @@ namespace platform {
 
 // ---------------------------------------------------------------------------------- reward event
 
-void RewardEvent::subscribe(const void* subscriber, RewardHandler handler) {
-    auto next = std::make_shared<std::vector<Entry>>(entries_ ? *entries_ : std::vector<Entry>{});
-    next->push_back({subscriber, std::move(handler)});
-    entries_ = std::move(next);
-}
-
-void RewardEvent::unsubscribe(const void* subscriber) {
-    if (!entries_) return;
-    auto it = std::find_if(entries_->rbegin(), entries_->rend(), [&](const Entry& e) { return e.subscriber == subscriber; });
-    if (it == entries_->rend()) return;
-    auto next = std::make_shared<std::vector<Entry>>(*entries_);
-    next->erase(next->begin() + (std::distance(it, entries_->rend()) - 1));
-    entries_ = std::move(next);
-}
-
-void RewardEvent::raise(const RewardedVideo& sender, const Reward& args) const {
-    const auto snapshot = entries_;   // handlers may change the list while we walk it
-    if (!snapshot) return;
-    for (const Entry& e : *snapshot) e.handler(sender, args);
-}
 
 AdRequestBuilder& AdRequestBuilder::add_test_device(std::string device_id) {
     request_.test_devices.push_back(std::move(device_id));

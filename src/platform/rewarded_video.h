@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/event.h"
+
 namespace platform {
 
 class RewardedVideo;
@@ -23,24 +25,8 @@ struct Reward {
     double amount = 0.0;
 };
 
-using RewardHandler = std::function<void(const RewardedVideo& sender, const Reward& args)>;
-
-// Subscribing and unsubscribing replace the handler list as a whole, so a handler may unsubscribe
-// and subscribe again while the event is being raised without being called twice.
-class RewardEvent {
-public:
-    void subscribe(const void* subscriber, RewardHandler handler);
-    void unsubscribe(const void* subscriber);   // its latest subscription; nothing when it has none
-    void raise(const RewardedVideo& sender, const Reward& args) const;   // in subscription order
-    std::size_t size() const { return entries_ ? entries_->size() : 0; }
-
-private:
-    struct Entry {
-        const void* subscriber;
-        RewardHandler handler;
-    };
-    std::shared_ptr<const std::vector<Entry>> entries_;
-};
+using RewardEvent = engine::Event<const RewardedVideo&, const Reward&>;
+using RewardHandler = RewardEvent::Handler;
 
 // -------------------------------------------------------------------------------- [SECTION] Requests
 
