@@ -25,12 +25,9 @@ void SCORE_Panel::start() {
     const engine::Quat rotation = transform().rotation();
     for (int32_t r = 0; r < kRows; ++r) {
         const engine::Vec3 P{origin.x, origin.y - kRowSpacing * float(r), origin.z};
-        // Made in the panel's scene so the rows go with the HUD.
-        w.set_build_scene(object().scene());
         engine::Object* row = w.instantiate(Score_Pan, P, rotation);
-        w.set_build_scene(nullptr);
         if (!row) continue;
-        row->set_parent(&object(), true);
+        row->set_parent(&object(), true);  // the rows go with the HUD's scene
         Score_List[r] = row->ref();
     }
 }

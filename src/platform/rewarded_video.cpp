@@ -96,8 +96,8 @@ engine::Object& label(engine::World& w, engine::Object& parent, const char* name
 }
 
 // A canvas over everything loaded: the screen catches every tap but the close button's.
-void build_overlay(engine::World& w, LocalRewardedVideo& video, VideoOverlay*& out) {
-    engine::Object& root = w.create_object(kVideoOverlayName);
+void build_overlay(engine::World& w, engine::Scene& scene, LocalRewardedVideo& video, VideoOverlay*& out) {
+    engine::Object& root = w.create_object_in(scene, kVideoOverlayName);
     root.add<engine::Canvas>();
     VideoOverlay& overlay = root.add<VideoOverlay>(video);
 
@@ -147,9 +147,7 @@ void LocalRewardedVideo::show() {
     }
     loaded_ = false;
     // In the scene loaded last, so it is drawn over the HUD and goes when that scene goes.
-    w->set_build_scene(w->loaded_scenes().back().get());
-    build_overlay(*w, *this, overlay_);
-    w->set_build_scene(nullptr);
+    build_overlay(*w, *w->loaded_scenes().back(), *this, overlay_);
 }
 
 void LocalRewardedVideo::watched() { rewarded.raise(*this, Reward{"Reward", 1.0}); }

@@ -43,7 +43,7 @@ void Object::set_parent(Object* new_parent, bool keep_world_placement) {
     if (parent_) {
         parent_->children_.push_back(this);
         parent_->add_subtree_colliders(subtree_colliders_);
-        scene_ = parent_->scene_;
+        move_to_scene(parent_->scene_);
     }
     if (keep_world_placement) {
         const Vec3 ps = parent_ ? parent_->transform_.lossy_scale() : Vec3(1.f);
@@ -55,6 +55,11 @@ void Object::set_parent(Object* new_parent, bool keep_world_placement) {
     }
     const bool now = active_in_hierarchy();
     if (was != now) world_.object_activation_changed(*this, now);
+}
+
+void Object::move_to_scene(Scene* scene) {
+    scene_ = scene;
+    for (Object* c : children_) c->move_to_scene(scene);
 }
 
 Object* Object::child(std::string_view child_name) const {

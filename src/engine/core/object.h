@@ -64,7 +64,8 @@ private:
 
     Component& attach(std::unique_ptr<Component> component, bool updates);
     void transform_changed();
-    void add_subtree_colliders(int delta);  // on this object and every ancestor
+    void add_subtree_colliders(int delta);
+    void move_to_scene(Scene* scene);       // children always live in their parent's scene  // on this object and every ancestor
 
     World& world_;
     Scene* scene_;

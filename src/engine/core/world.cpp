@@ -57,6 +57,14 @@ void World::unload_scene(Scene& scene) {
     if (!active_scene_ && !scenes_list_.empty()) active_scene_ = scenes_list_.front().get();
 }
 
+Object& World::create_object_in(Scene& scene, std::string name) {
+    Scene* outer = build_scene_;
+    build_scene_ = &scene;
+    Object& o = create_object(std::move(name));
+    build_scene_ = outer;
+    return o;
+}
+
 Object& World::create_object(std::string name, Object* parent) {
     Scene* scene = parent ? parent->scene_ : (build_scene_ ? build_scene_ : active_scene_);
     if (!scene) {

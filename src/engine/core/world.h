@@ -48,6 +48,7 @@ public:
     // ---- objects
     // New object in the scene being built, else the active scene.
     Object& create_object(std::string name, Object* parent = nullptr);
+    Object& create_object_in(Scene& scene, std::string name);   // a root object of that scene
     Object* instantiate(const Template& tpl, const Vec3& position, const Quat& rotation);
     Object* instantiate(const Template& tpl);
     void destroy(Object& object, float delay = 0.f);
