@@ -154,7 +154,7 @@ TEST_F(MatchSetup, BotRepicksItsTargetOnArrivalWithinHalfAUnit) {
     }
 }
 
-TEST_F(MatchSetup, HumanWearsTheProfileSkinEvenOneBotsNeverDraw) {
+TEST_F(MatchSetup, HumanWearsTheProfileSkinEvenOneThatBotsNeverDraw) {
     log.clear();
     human_skin = 16;
     start();
