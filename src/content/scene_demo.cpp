@@ -1,5 +1,6 @@
 #include "content/scene_demo.h"
 
+#include "content/mesh_part.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
@@ -17,19 +18,9 @@ using engine::Object;
 using engine::Vec3;
 using engine::World;
 
-Object& mesh(World& w, Object* parent, const char* name, MeshKind kind, Vec3 pos, Vec3 scale, Color color) {
-    Object& o = w.create_object(name, parent);
-    o.transform().set_local_position(pos);
-    o.transform().set_local_scale(scale);
-    auto& r = o.add<engine::MeshRenderer>();
-    r.mesh = kind;
-    r.material().color = color;
-    return o;
-}
-
 // A unit piece; the demo scales each copy up twenty times.
 Object& build_tail_piece(World& w) {
-    return mesh(w, nullptr, "Tail", MeshKind::Cube, Vec3(0.f), Vec3(1.f), {0.3f, 0.95f, 1.f, 0.85f});
+    return mesh_part(w, nullptr, "Tail", MeshKind::Cube, Vec3(0.f), Vec3(1.f), {0.3f, 0.95f, 1.f, 0.85f});
 }
 
 void build_demo(World& w, engine::Scene&, const engine::ScenePayload&) {
@@ -38,15 +29,15 @@ void build_demo(World& w, engine::Scene&, const engine::ScenePayload&) {
     // Posts on a wide grid, off the flyer's start, so straight flight and turns read against the ground.
     constexpr float kSpacing = 300.f;
     constexpr int kPosts = 8;
-    mesh(w, nullptr, "Floor", MeshKind::Cube, {0.f, -40.f, 0.f}, {20000.f, 2.f, 20000.f}, {0.12f, 0.14f, 0.2f, 1.f});
+    mesh_part(w, nullptr, "Floor", MeshKind::Cube, {0.f, -40.f, 0.f}, {20000.f, 2.f, 20000.f}, {0.12f, 0.14f, 0.2f, 1.f});
     for (int x = -kPosts; x < kPosts; ++x)
         for (int z = -kPosts; z < kPosts; ++z)
-            mesh(w, nullptr, "Post", MeshKind::Cylinder, {(float(x) + 0.5f) * kSpacing, -10.f, (float(z) + 0.5f) * kSpacing},
+            mesh_part(w, nullptr, "Post", MeshKind::Cylinder, {(float(x) + 0.5f) * kSpacing, -10.f, (float(z) + 0.5f) * kSpacing},
                  {10.f, 30.f, 10.f}, {0.45f, 0.38f, 0.7f, 1.f});
 
     Object& flyer = w.create_object(demo_names::kFlyer);
     flyer.transform().set_position({0.f, 20.f, 0.f});
-    Object& body = mesh(w, &flyer, "Body", MeshKind::Capsule, Vec3(0.f), {8.f, 14.f, 8.f}, {1.f, 0.5f, 0.2f, 1.f});
+    Object& body = mesh_part(w, &flyer, "Body", MeshKind::Capsule, Vec3(0.f), {8.f, 14.f, 8.f}, {1.f, 0.5f, 0.2f, 1.f});
     body.transform().set_local_rotation(engine::euler_degrees(90.f, 0.f, 0.f));   // lying along the flight
     Game& game = flyer.add<Game>();
     game.Tail = w.resources().load(demo_names::kTail);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/mesh_part.h"
 #include "content/scene_demo.h"
 #include "content/scene_store.h"
 #include "content/skins.h"
@@ -26,16 +27,6 @@ using engine::World;
 constexpr Vec2 kBottom{0.5f, 0.f};
 constexpr Vec2 kTop{0.5f, 1.f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-
-Object& mesh(World& w, Object* parent, const char* name, engine::MeshKind kind, Vec3 pos, Vec3 scale, Color color) {
-    Object& o = w.create_object(name, parent);
-    o.transform().set_local_position(pos);
-    o.transform().set_local_scale(scale);
-    auto& r = o.add<engine::MeshRenderer>();
-    r.mesh = kind;
-    r.material().color = color;
-    return o;
-}
 
 engine::Text& label(World& w, Object& parent, const std::string& text, float size, Color color) {
     Object& o = w.create_object("Text", &parent);
@@ -66,11 +57,11 @@ void build_stage(World& w, MAIN& menu) {
     camera.add<engine::Camera>().clear_color = {0.10f, 0.13f, 0.22f, 1.f};
     w.create_object("Directional Light").add<engine::Light>();
 
-    mesh(w, nullptr, "Floor", engine::MeshKind::Cube, {0.f, -0.55f, 0.f}, {40.f, 1.f, 40.f}, {0.16f, 0.2f, 0.32f, 1.f});
+    mesh_part(w, nullptr, "Floor", engine::MeshKind::Cube, {0.f, -0.55f, 0.f}, {40.f, 1.f, 40.f}, {0.16f, 0.2f, 0.32f, 1.f});
     Object& turntable = w.create_object("Main_MP");
-    mesh(w, &turntable, "Disc", engine::MeshKind::Cylinder, {0.f, -0.02f, 0.f}, {2.4f, 0.08f, 2.4f},
+    mesh_part(w, &turntable, "Disc", engine::MeshKind::Cylinder, {0.f, -0.02f, 0.f}, {2.4f, 0.08f, 2.4f},
          {0.95f, 0.75f, 0.25f, 1.f});
-    mesh(w, &turntable, "Stripe", engine::MeshKind::Cube, {0.f, 0.03f, 0.9f}, {0.2f, 0.02f, 0.5f},
+    mesh_part(w, &turntable, "Stripe", engine::MeshKind::Cube, {0.f, 0.03f, 0.9f}, {0.2f, 0.02f, 0.5f},
          {0.25f, 0.2f, 0.1f, 1.f});   // shows the turn even under a round model
     Object& anchor = w.create_object("MP_Pos1", &turntable);
     anchor.transform().set_local_position({0.f, 0.05f, 0.f});

@@ -1,5 +1,7 @@
 #include "content/skins.h"
 
+#include "content/mesh_part.h"
+
 #include <string>
 
 #include "engine/core/renderer.h"
@@ -40,27 +42,16 @@ constexpr SkinLook kLooks[kSkinCount] = {
     {{1.00f, 0.84f, 0.00f, 1}, {1.0f, 1.0f, 1.0f, 1}, MeshKind::Cone, 0.7f},  // the golden one
 };
 
-engine::Object& part(engine::World& w, engine::Object& parent, const char* name, MeshKind mesh, Vec3 pos, Vec3 scale,
-                     Color color) {
-    auto& o = w.create_object(name, &parent);
-    o.transform().set_local_position(pos);
-    o.transform().set_local_scale(scale);
-    auto& r = o.add<engine::MeshRenderer>();
-    r.mesh = mesh;
-    r.material().color = color;
-    return o;
-}
-
 }  // namespace
 
 engine::Object& build_skin_model(engine::World& w, int skin, engine::Object* parent) {
     const SkinLook& look = kLooks[(skin >= 1 && skin <= kSkinCount ? skin : 1) - 1];
     auto& root = w.create_object("MAIN_Player " + std::to_string(skin), parent);
-    part(w, root, "Body", MeshKind::Capsule, {0.f, 0.55f, 0.f}, {0.7f, 0.55f, 0.7f}, look.body);
-    part(w, root, "Head", MeshKind::Sphere, {0.f, 1.25f, 0.f}, Vec3(0.55f), look.body);
-    part(w, root, "Eyes", MeshKind::Cube, {0.f, 1.3f, 0.25f}, {0.35f, 0.1f, 0.1f}, {0.05f, 0.05f, 0.08f, 1.f});
-    part(w, root, "Belt", MeshKind::Cylinder, {0.f, 0.55f, 0.f}, {0.75f, 0.08f, 0.75f}, look.trim);
-    part(w, root, "Hat", look.hat, {0.f, 1.6f, 0.f}, Vec3(look.hat_scale), look.trim);
+    mesh_part(w, &root, "Body", MeshKind::Capsule, {0.f, 0.55f, 0.f}, {0.7f, 0.55f, 0.7f}, look.body);
+    mesh_part(w, &root, "Head", MeshKind::Sphere, {0.f, 1.25f, 0.f}, Vec3(0.55f), look.body);
+    mesh_part(w, &root, "Eyes", MeshKind::Cube, {0.f, 1.3f, 0.25f}, {0.35f, 0.1f, 0.1f}, {0.05f, 0.05f, 0.08f, 1.f});
+    mesh_part(w, &root, "Belt", MeshKind::Cylinder, {0.f, 0.55f, 0.f}, {0.75f, 0.08f, 0.75f}, look.trim);
+    mesh_part(w, &root, "Hat", look.hat, {0.f, 1.6f, 0.f}, Vec3(look.hat_scale), look.trim);
     return root;
 }
 
