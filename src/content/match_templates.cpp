@@ -71,7 +71,7 @@ Object& build_runner(World& w) {
     engine::Collider::capsule(root, 0.45f, 1.6f, match_layers::kRunner, {0.f, 0.8f, 0.f});
 
     auto& a = child(w, root, "A", Vec3(0.f));
-    for (int skin = 1; skin <= kSkinCount; ++skin) build_skin_model(w, skin, &a).set_active(false);
+    for (int skin = 1; skin <= kSkinCount; ++skin) add_skin_slot(w, skin, a);
     auto& model = child(w, a, "Players", {0.f, 0.02f, 0.f});
     auto& shadow = add_mesh(model, MeshKind::Cylinder, {0.f, 0.f, 0.f, 0.35f});
     model.transform().set_local_scale({0.9f, 0.02f, 0.9f});

@@ -2,6 +2,7 @@
 
 #include "content/mesh_part.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/renderer.h"
@@ -44,15 +45,30 @@ constexpr SkinLook kLooks[kSkinCount] = {
 
 }  // namespace
 
-engine::Object& build_skin_model(engine::World& w, int skin, engine::Object* parent) {
+void build_skin_parts(engine::World& w, int skin, engine::Object& root) {
     const SkinLook& look = kLooks[(skin >= 1 && skin <= kSkinCount ? skin : 1) - 1];
-    auto& root = w.create_object("MAIN_Player " + std::to_string(skin), parent);
     mesh_part(w, &root, "Body", MeshKind::Capsule, {0.f, 0.55f, 0.f}, {0.7f, 0.55f, 0.7f}, look.body);
     mesh_part(w, &root, "Head", MeshKind::Sphere, {0.f, 1.25f, 0.f}, Vec3(0.55f), look.body);
     mesh_part(w, &root, "Eyes", MeshKind::Cube, {0.f, 1.3f, 0.25f}, {0.35f, 0.1f, 0.1f}, {0.05f, 0.05f, 0.08f, 1.f});
     mesh_part(w, &root, "Belt", MeshKind::Cylinder, {0.f, 0.55f, 0.f}, {0.75f, 0.08f, 0.75f}, look.trim);
     mesh_part(w, &root, "Hat", look.hat, {0.f, 1.6f, 0.f}, Vec3(look.hat_scale), look.trim);
+}
+
+engine::Object& build_skin_model(engine::World& w, int skin, engine::Object* parent) {
+    auto& root = w.create_object("MAIN_Player " + std::to_string(skin), parent);
+    build_skin_parts(w, skin, root);
     return root;
 }
+
+engine::Object& add_skin_slot(engine::World& w, int skin, engine::Object& parent) {
+    auto& slot = w.create_object("MAIN_Player " + std::to_string(skin), &parent);
+    slot.set_active(false);
+    slot.add<Skin_Model>().skin = skin;
+    return slot;
+}
+
+void Skin_Model::start() { build_skin_parts(world(), skin, object()); }
+
+void Skin_Model::dump_fields(nlohmann::json& out) const { out["skin"] = skin; }
 
 }  // namespace content

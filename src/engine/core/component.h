@@ -53,6 +53,7 @@ private:
     ComponentId id_;
     uint64_t serial_ = 0;
     bool started_ = false;
+    int live_routines_ = 0;   // lets destruction skip the routine list for most components
 };
 
 }  // namespace engine

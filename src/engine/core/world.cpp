@@ -288,19 +288,28 @@ RoutineHandle World::start_routine(Component& owner, Routine routine) {
     }
     const uint64_t id = next_routine_id_++;
     routines_.push_back({id, owner.id(), h});
+    ++owner.live_routines_;
     const uint64_t outer = running_routine_;
     running_routine_ = id;
     h.resume();
     running_routine_ = outer;
-    auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& r) { return r.id == id; });
-    if (it != routines_.end() && !it->dead && h.done()) kill_routine(*it);
+    // Routines it started itself sit behind it: look from the back.
+    auto it = std::find_if(routines_.rbegin(), routines_.rend(), [&](auto& r) { return r.id == id; });
+    if (it != routines_.rend() && !it->dead && h.done()) kill_routine(*it);
     if (running_routine_ == 0) sweep_routines();
     return RoutineHandle{id};
 }
 
+void World::retire(RoutineEntry& entry) {
+    if (entry.dead) return;
+    entry.dead = true;
+    ++dead_routines_;
+    if (Component* owner = resolve(entry.owner)) --owner->live_routines_;
+}
+
 void World::kill_routine(RoutineEntry& entry) {
     if (entry.dead && !entry.handle) return;
-    entry.dead = true;
+    retire(entry);
     // A routine cannot be destroyed while it (or a routine it started) is on the stack.
     if (running_routine_ == 0 && entry.handle) {
         entry.handle.destroy();
@@ -314,6 +323,7 @@ void World::stop_routine(RoutineHandle handle) {
 }
 
 void World::stop_routines_of(const Component& owner) {
+    if (owner.live_routines_ == 0) return;
     for (auto& r : routines_)
         if (r.owner == owner.id() && !r.dead) kill_routine(r);
 }
@@ -334,12 +344,14 @@ void World::run_routines() {
         running_routine_ = routines_[i].id;
         h.resume();
         running_routine_ = 0;
-        if (h.done()) routines_[i].dead = true;
+        if (h.done()) retire(routines_[i]);
     }
     sweep_routines();
 }
 
 void World::sweep_routines() {
+    if (dead_routines_ == 0) return;
+    dead_routines_ = 0;
     std::erase_if(routines_, [](RoutineEntry& r) {
         if (!r.dead) return false;
         if (r.handle) r.handle.destroy();

@@ -120,6 +120,7 @@ private:
     void destroy_now(Object& object);
     void release_object_slot(Object& object);
     void release_component(Component& component);
+    void retire(RoutineEntry& entry);        // marks it ended; its frame goes at the next sweep
     void kill_routine(RoutineEntry& entry);
     void sweep_routines();
 
@@ -140,6 +141,7 @@ private:
     std::vector<RoutineEntry> routines_;
     uint64_t next_routine_id_ = 1;
     uint64_t running_routine_ = 0;
+    std::size_t dead_routines_ = 0;
 
     std::vector<PendingDestroy> pending_destroy_;
 
