@@ -3,11 +3,13 @@
 #include <string>
 
 #include "content/arena_file.h"
+#include "engine/core/dump.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_manager.h"
+#include "match/GAME_SUPER.h"
 #include "match/MAP.h"
 #include "match/layers.h"
 
@@ -89,6 +91,10 @@ void build_arena(World& w, const ArenaPayload& arena) {
 
 void register_arena_scenes(World& w) {
     match_layers::configure(w.physics());
+    engine::register_static("GAME_SUPER.Play_YN", [] { return GAME_SUPER::Play_YN; });
+    engine::register_static("GAME_SUPER.nav_cnt", [] { return GAME_SUPER::nav_cursor(); });
+    engine::register_static("GAME_SUPER.start_cnt", [] { return GAME_SUPER::start_cursor(); });
+    engine::register_static("GAME_SUPER.m_color", [] { return GAME_SUPER::color_pool(); });
     for (int n = 1; n <= 4; ++n) {
         const std::string name = "MAP_" + std::to_string(n);
         w.scenes().register_scene(

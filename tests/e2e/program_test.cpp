@@ -80,7 +80,7 @@ TEST(Program, HeadlessRunWritesAStateSnapshot) {
     EXPECT_EQ(s["frame"], 120);
     EXPECT_NEAR(s["time"].get<double>(), 2.0, 1e-3);
     EXPECT_EQ(s["scenes"], nlohmann::json::array({"MAP_1", "GAME_MENU"}));
-    EXPECT_TRUE(s["statics"].is_object());
+    EXPECT_EQ(s["statics"]["GAME_SUPER.Play_YN"], true);
     EXPECT_EQ(s["registry"].size(), 12u);
     EXPECT_TRUE(s["profile"].contains("Total_Score"));
     int leaders = 0;
