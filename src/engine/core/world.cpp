@@ -155,6 +155,7 @@ void World::register_component(Component& component, Object& object, bool update
     component.id_ = ComponentId{index, slot.generation};
     component.serial_ = next_serial_++;
     components_.push_back(component.id_);
+    by_type_[std::type_index(typeid(component))].push_back(component.id_);
     if (updates) update_order_.push_back(component.id_);
     pending_start_.push_back(component.id_);
 }
@@ -223,6 +224,7 @@ void World::step(float dt) {
     if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > components_.size()) {
         std::erase_if(update_order_, [&](ComponentId id) { return resolve(id) == nullptr; });
         std::erase_if(components_, [&](ComponentId id) { return resolve(id) == nullptr; });
+        for (auto& [type, ids] : by_type_) std::erase_if(ids, [&](ComponentId id) { return resolve(id) == nullptr; });
         std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
         released_since_sweep_ = 0;
     }

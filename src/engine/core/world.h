@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handles.h"
@@ -59,7 +62,7 @@ public:
     std::vector<Object*> find_with_tag(std::string_view tag) const;
     Object* find(std::string_view name) const;
     template <class T>
-    T* find_first() const;
+    T* find_first() const;            // first live component of exactly class T on an active object
     // Every live object, in creation order (inactive ones included).
     std::vector<Object*> all_objects() const;
 
@@ -135,6 +138,7 @@ private:
     std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
     std::vector<ComponentId> components_;          // live components in creation order
     std::vector<ComponentId> update_order_;        // ... those with an update()
+    std::unordered_map<std::type_index, std::vector<ComponentId>> by_type_;  // ... by class
     std::deque<ComponentId> pending_start_;
     std::size_t released_since_sweep_ = 0;
 
@@ -162,9 +166,10 @@ private:
 
 template <class T>
 T* World::find_first() const {
-    for (ComponentId id : components_)
-        if (auto* c = dynamic_cast<T*>(resolve(id)))
-            if (c->object().active_in_hierarchy()) return c;
+    auto it = by_type_.find(std::type_index(typeid(T)));
+    if (it == by_type_.end()) return nullptr;
+    for (ComponentId id : it->second)
+        if (Component* c = resolve(id); c && c->object().active_in_hierarchy()) return static_cast<T*>(c);
     return nullptr;
 }
 
