@@ -28,6 +28,7 @@
 #include "match/Player.h"
 #include "match/Plus_Item.h"
 #include "platform/data_folder.h"
+#include "support/temp_folder.h"
 
 namespace match_test {
 
@@ -35,25 +36,7 @@ inline constexpr float kDt = 1.f / 60.f;
 inline constexpr uint64_t kSeed = 20240611;
 inline constexpr int kFramesPerDrop = 12;  // 0.2 s at 60 frames a second
 
-class TempFolder {
-public:
-    TempFolder() {
-        static std::mt19937_64 rng{std::random_device{}()};
-        path_ = std::filesystem::temp_directory_path() /
-                ("ta-match-" + std::to_string(::getpid()) + "-" + std::to_string(rng()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string str() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 inline float flat_distance(engine::Vec3 a, engine::Vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);

@@ -12,31 +12,11 @@
 #include <string_view>
 
 #include "profile/single_value_file.h"
+#include "support/temp_folder.h"
 
 namespace profile_test {
 
-// A new empty folder under the system's temporary folder, removed again at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::mt19937_64 rng{std::random_device{}()};
-        path_ = std::filesystem::temp_directory_path() /
-                ("ta-profile-" + std::to_string(::getpid()) + "-" + std::to_string(rng()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string str() const { return path_.string(); }
-    std::string file(std::string_view name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using test_support::TempFolder;
 
 // "00 01 FF" -> {0x00, 0x01, 0xFF}
 inline profile::Bytes from_hex(std::string_view hex) {
