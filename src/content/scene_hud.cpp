@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "content/widget_kit.h"
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
 #include "engine/core/renderer.h"
@@ -55,19 +56,6 @@ engine::Text& text(World& w, Object& parent, const std::string& name, const std:
     t.font_size = font;
     t.color = color;
     return t;
-}
-
-Object& button(World& w, Object& parent, const std::string& name, const std::string& caption, Vec2 anchor, Vec2 pivot,
-               Vec2 pos, Vec2 size, Color color, std::function<void()> on_click) {
-    Object& o = rect(w, parent, name, anchor, pivot, pos, size);
-    o.add<engine::Image>().color = color;
-    o.add<engine::Button>().on_click = std::move(on_click);
-    Object& l = w.create_object(name + "_Label", &o);
-    l.add<engine::UiRect>().fill_parent();
-    auto& t = l.add<engine::Text>();
-    t.text = caption;
-    t.font_size = size.y * 0.4f;
-    return o;
 }
 
 // A backdrop that lets taps through to the arena.
@@ -136,15 +124,15 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
     rows.add<SCORE_Panel>().Score_Pan = w.resources().load(kRowTemplate);
     hud.Borad = board.ref();
 
-    hud.Menu_Btn = button(w, canvas, kMenuBtn, "MENU", kTopRight, kTopRight, {-16.f, -16.f}, {150.f, 70.f}, kBlue,
+    hud.Menu_Btn = caption_button(w, canvas, kMenuBtn, "MENU", kTopRight, kTopRight, {-16.f, -16.f}, {150.f, 70.f}, kBlue,
                           call(&GAME_MENU::Click_Menu)).ref();
 
     Object& menu = rect(w, canvas, "Pan", kCentre, kCentre, {0.f, 0.f}, {480.f, 340.f});
     menu.add<engine::Image>().color = kCard;
     text(w, menu, "Pan_Title", "MENU", kTop, {0.f, -20.f}, {440.f, 70.f}, 48.f, kGold);
-    button(w, menu, kReturnBtn, "RETURN", kCentre, kCentre, {0.f, 0.f}, {320.f, 90.f}, kGreen,
+    caption_button(w, menu, kReturnBtn, "RETURN", kCentre, kCentre, {0.f, 0.f}, {320.f, 90.f}, kGreen,
            call(&GAME_MENU::Click_Return_Game));
-    button(w, menu, kExitBtn, "EXIT", kCentre, kCentre, {0.f, -110.f}, {320.f, 90.f}, kRed,
+    caption_button(w, menu, kExitBtn, "EXIT", kCentre, kCentre, {0.f, -110.f}, {320.f, 90.f}, kRed,
            call(&GAME_MENU::Click_Exit_Game));
     hud.Pan = menu.ref();
 
@@ -155,9 +143,9 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
     hud.END_Top_Score = &text(w, end, "END_Top_Score", "Top Score : 0", kTop, {0.f, -172.f}, {600.f, 56.f}, 38.f);
     hud.END_you_Score = &text(w, end, "END_you_Score", "Your Score : 0", kTop, {0.f, -228.f}, {600.f, 56.f}, 38.f);
     hud.end_bonuspan = bonus_display(w, end, "end_bonuspan", -292.f).ref();
-    hud.end_Bonus_Btn = button(w, end, kEndBonusBtn, "BONUS VIDEO", kBottom, kCentre, {-150.f, 75.f}, {280.f, 90.f},
+    hud.end_Bonus_Btn = caption_button(w, end, kEndBonusBtn, "BONUS VIDEO", kBottom, kCentre, {-150.f, 75.f}, {280.f, 90.f},
                                kGreen, call(&GAME_MENU::Click_endgame_ReWard)).ref();
-    button(w, end, kEndExitBtn, "EXIT", kBottom, kCentre, {160.f, 75.f}, {240.f, 90.f}, kRed,
+    caption_button(w, end, kEndExitBtn, "EXIT", kBottom, kCentre, {160.f, 75.f}, {240.f, 90.f}, kRed,
            call(&GAME_MENU::Click_Exit_Game));
     hud.END_Pan = end.ref();
 
@@ -165,9 +153,9 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
     hud.Top_Score = &text(w, over, "Top_Score", "Top Score : 0", kTop, {0.f, -120.f}, {600.f, 56.f}, 38.f);
     hud.you_Score = &text(w, over, "you_Score", "Your Score : 0", kTop, {0.f, -180.f}, {600.f, 56.f}, 38.f);
     hud.over_bonuspan = bonus_display(w, over, "over_bonuspan", -250.f).ref();
-    hud.over_Bonus_Btn = button(w, over, kOverBonusBtn, "BONUS VIDEO", kBottom, kCentre, {-150.f, 75.f},
+    hud.over_Bonus_Btn = caption_button(w, over, kOverBonusBtn, "BONUS VIDEO", kBottom, kCentre, {-150.f, 75.f},
                                 {280.f, 90.f}, kGreen, call(&GAME_MENU::Click_overgame_ReWard)).ref();
-    button(w, over, kOverExitBtn, "EXIT", kBottom, kCentre, {160.f, 75.f}, {240.f, 90.f}, kRed,
+    caption_button(w, over, kOverExitBtn, "EXIT", kBottom, kCentre, {160.f, 75.f}, {240.f, 90.f}, kRed,
            call(&GAME_MENU::Click_Exit_Game));
     hud.GaemOver_Pan = over.ref();
 

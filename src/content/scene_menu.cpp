@@ -6,6 +6,7 @@
 #include "content/scene_demo.h"
 #include "content/scene_store.h"
 #include "content/skins.h"
+#include "content/widget_kit.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
@@ -27,26 +28,6 @@ using engine::World;
 constexpr Vec2 kBottom{0.5f, 0.f};
 constexpr Vec2 kTop{0.5f, 1.f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-
-engine::Text& label(World& w, Object& parent, const std::string& text, float size, Color color) {
-    Object& o = w.create_object("Text", &parent);
-    o.add<engine::UiRect>().fill_parent();
-    auto& t = o.add<engine::Text>();
-    t.text = text;
-    t.font_size = size;
-    t.color = color;
-    return t;
-}
-
-Object& button(World& w, Object& parent, const char* name, const std::string& caption, Vec2 anchor, Vec2 pos,
-               Vec2 size, Color color, std::function<void()> on_click) {
-    Object& o = w.create_object(name, &parent);
-    engine::add_ui_rect(o, anchor, kCentre, pos, size);
-    o.add<engine::Image>().color = color;
-    o.add<engine::Button>().on_click = std::move(on_click);
-    label(w, o, caption, size.y * 0.42f, {1.f, 1.f, 1.f, 1.f});
-    return o;
-}
 
 // Turntable in the middle, camera in front and a little above, so the model stands between the
 // title and the controls on a landscape window and a portrait phone alike.
@@ -101,11 +82,11 @@ void build_canvas(World& w, MAIN& menu) {
             if (MAIN* target = m.get()) (target->*op)();
         };
     };
-    button(w, canvas, menu_names::kStore, "STORE", kBottom, {-350.f, 110.f}, {260.f, 96.f},
+    caption_button(w, canvas, menu_names::kStore, "STORE", kBottom, kCentre, {-350.f, 110.f}, {260.f, 96.f},
            {0.25f, 0.5f, 0.95f, 1.f}, call(&MAIN::Click_Store));
-    button(w, canvas, menu_names::kPlay, "PLAY", kBottom, {0.f, 110.f}, {340.f, 120.f}, {0.2f, 0.75f, 0.35f, 1.f},
+    caption_button(w, canvas, menu_names::kPlay, "PLAY", kBottom, kCentre, {0.f, 110.f}, {340.f, 120.f}, {0.2f, 0.75f, 0.35f, 1.f},
            call(&MAIN::Click_GamePlay));
-    button(w, canvas, menu_names::kQuit, "QUIT", kBottom, {350.f, 110.f}, {260.f, 96.f}, {0.8f, 0.28f, 0.28f, 1.f},
+    caption_button(w, canvas, menu_names::kQuit, "QUIT", kBottom, kCentre, {350.f, 110.f}, {260.f, 96.f}, {0.8f, 0.28f, 0.28f, 1.f},
            call(&MAIN::Click_bye));
 
     // The review panel: a dimmed screen with a small card on top; the menu hides it.
@@ -120,9 +101,9 @@ void build_canvas(World& w, MAIN& menu) {
     auto& q = question.add<engine::Text>();
     q.text = "Enjoying Trail Arena?\nPlease leave a review!";
     q.font_size = 38.f;
-    button(w, card, menu_names::kReviewNO, "LATER", kBottom, {-150.f, 80.f}, {240.f, 90.f}, {0.45f, 0.45f, 0.5f, 1.f},
+    caption_button(w, card, menu_names::kReviewNO, "LATER", kBottom, kCentre, {-150.f, 80.f}, {240.f, 90.f}, {0.45f, 0.45f, 0.5f, 1.f},
            call(&MAIN::Click_Review_NO));
-    button(w, card, menu_names::kReviewOK, "REVIEW", kBottom, {150.f, 80.f}, {240.f, 90.f}, {0.2f, 0.75f, 0.35f, 1.f},
+    caption_button(w, card, menu_names::kReviewOK, "REVIEW", kBottom, kCentre, {150.f, 80.f}, {240.f, 90.f}, {0.2f, 0.75f, 0.35f, 1.f},
            call(&MAIN::Click_Review_OK));
     menu.Review_Pan = panel.ref();
 }

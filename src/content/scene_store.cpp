@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/skins.h"
+#include "content/widget_kit.h"
 #include "engine/core/dump.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
@@ -31,26 +32,6 @@ constexpr Color kSkinButtonColor{1.f, 0.8f, 0.3f, 1.f};   // unlocked; locked on
 constexpr int kColumns = 8;
 constexpr Vec2 kSkinButtonSize{120.f, 100.f};
 constexpr float kSkinButtonGap = 12.f;
-
-engine::Text& text(World& w, Object& parent, const char* name, const std::string& s, float size, Color color) {
-    Object& o = w.create_object(name, &parent);
-    o.add<engine::UiRect>().fill_parent();
-    auto& t = o.add<engine::Text>();
-    t.text = s;
-    t.font_size = size;
-    t.color = color;
-    return t;
-}
-
-Object& button(World& w, Object& parent, const char* name, const std::string& caption, Vec2 anchor, Vec2 pivot,
-               Vec2 pos, Vec2 size, Color color, std::function<void()> on_click) {
-    Object& o = w.create_object(name, &parent);
-    engine::add_ui_rect(o, anchor, pivot, pos, size);
-    o.add<engine::Image>().color = color;
-    o.add<engine::Button>().on_click = std::move(on_click);
-    text(w, o, "Text", caption, size.y * 0.42f, kWhite);
-    return o;
-}
 
 void build_stage(World& w, Store& store) {
     Object& camera = w.create_object("Main Camera");
@@ -99,8 +80,8 @@ void build_skin_buttons(World& w, Object& canvas, Store& store) {
             }
         };
         // The first text is the progress label the store fills; the number sits in the corner.
-        text(w, b, "Label", "", 30.f, {1.f, 1.f, 1.f, 1.f}).alignment = engine::TextAlign::LowerCenter;
-        engine::Text& number = text(w, b, "Number", std::to_string(s), 30.f, {0.15f, 0.1f, 0.05f, 1.f});
+        fill_text(w, b, "Label", "", 30.f, {1.f, 1.f, 1.f, 1.f}).alignment = engine::TextAlign::LowerCenter;
+        engine::Text& number = fill_text(w, b, "Number", std::to_string(s), 30.f, {0.15f, 0.1f, 0.05f, 1.f});
         number.alignment = engine::TextAlign::UpperLeft;
     }
     store.m_select = grid.ref();
@@ -123,14 +104,14 @@ void build_canvas(World& w, Store& store) {
             if (Store* s = ref.get()) (s->*op)();
         };
     };
-    button(w, canvas, store_names::kBack, "BACK", {0.f, 1.f}, {0.f, 1.f}, {30.f, -30.f}, {200.f, 80.f},
+    caption_button(w, canvas, store_names::kBack, "BACK", {0.f, 1.f}, {0.f, 1.f}, {30.f, -30.f}, {200.f, 80.f},
            {0.45f, 0.45f, 0.55f, 1.f}, call(&Store::Click_Gm_Main));
 
     build_skin_buttons(w, canvas, store);
 
     Object& view = w.create_object(store_names::kSelectView, &canvas);
     engine::add_ui_rect(view, kBottom, kCentre, {0.f, 300.f}, {320.f, 88.f});
-    button(w, view, store_names::kSelect, "SELECT", kCentre, kCentre, {0.f, 0.f}, {320.f, 88.f},
+    caption_button(w, view, store_names::kSelect, "SELECT", kCentre, kCentre, {0.f, 0.f}, {320.f, 88.f},
            {0.2f, 0.75f, 0.35f, 1.f}, call(&Store::Click_newPlayer));
     store.select_btn_view = view.ref();
 }
