@@ -4,15 +4,6 @@
 
 namespace platform {
 
-namespace {
-int count = 0;
-}
-
-void vibrate() {
-    ++count;
-    engine::log_line("vibrate");
-}
-
-int vibration_count() { return count; }
+void vibrate() { engine::log_line("vibrate"); }
 
 }  // namespace platform

@@ -3,6 +3,5 @@
 namespace platform {
 
 void vibrate();
-int vibration_count();   // how many times the game asked, for tests
 
 }  // namespace platform

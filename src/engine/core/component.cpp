@@ -10,7 +10,6 @@ World& Component::world() const { return object_->world(); }
 
 RoutineHandle Component::start_routine(Routine routine) { return object_->world().start_routine(*this, std::move(routine)); }
 void Component::stop_routine(RoutineHandle handle) { object_->world().stop_routine(handle); }
-void Component::stop_all_routines() { object_->world().stop_routines_of(*this); }
 
 Object* ObjectRef::get() const {
     World* w = World::current_or_null();

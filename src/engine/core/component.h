@@ -45,7 +45,6 @@ public:
     // Routines owned by this component: they end when its object is deactivated or destroyed.
     RoutineHandle start_routine(Routine routine);
     void stop_routine(RoutineHandle handle);
-    void stop_all_routines();
 
 private:
     friend class World;

@@ -18,6 +18,11 @@ Material& MeshRenderer::material() {
     return *shared_material;
 }
 
+Color MeshRenderer::draw_color() const {
+    if (!shared_material || !shared_material->has_color("_TintColor")) return main_color();
+    return shared_material->color * shared_material->get_color("_TintColor");
+}
+
 void MeshRenderer::dump_fields(nlohmann::json& out) const {
     static const char* const names[] = {"cube", "sphere", "cylinder", "capsule", "plane", "cone"};
     out["mesh"] = names[int(mesh)];

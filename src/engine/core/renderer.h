@@ -20,6 +20,8 @@ public:
     // changes this renderer only.
     Material& material();
     Color main_color() const { return shared_material ? shared_material->color : Color{1.f, 1.f, 1.f, 1.f}; }
+    // What is drawn: the main colour, times the "_TintColor" property where the material has one.
+    Color draw_color() const;
 
     const char* type_name() const override { return "MeshRenderer"; }
     void dump_fields(nlohmann::json& out) const override;

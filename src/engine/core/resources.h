@@ -28,7 +28,6 @@ public:
     Template load(const std::string& path) const;              // empty (and logged) when missing
     MaterialRef load_material(const std::string& path) const;  // null (and logged) when missing
     bool has_template(const std::string& path) const { return templates_.count(path) != 0; }
-    bool has_material(const std::string& path) const { return materials_.count(path) != 0; }
 
 private:
     std::map<std::string, Template> templates_;

@@ -14,13 +14,10 @@ public:
 
     const std::string& name() const { return name_; }
     uint64_t serial() const { return serial_; }
-    bool loaded() const { return loaded_; }
 
 private:
-    friend class World;
     std::string name_;
     uint64_t serial_;
-    bool loaded_ = true;
 };
 
 }  // namespace engine

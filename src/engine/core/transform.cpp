@@ -55,10 +55,6 @@ void Transform::rotate(const Vec3& euler_deg) {
     changed();
 }
 
-void Transform::rotate_around_world(const Vec3& axis, float deg) {
-    set_rotation(glm::angleAxis(glm::radians(deg), glm::normalize(axis)) * rotation());
-}
-
 void Transform::translate(const Vec3& offset) { set_position(position() + rotation() * offset); }
 void Transform::translate_world(const Vec3& offset) { set_position(position() + offset); }
 

@@ -31,7 +31,6 @@ public:
     Vec3 up() const { return rotation() * kUp; }
 
     void rotate(const Vec3& euler_deg);                 // in the own frame
-    void rotate_around_world(const Vec3& axis, float deg);
     void translate(const Vec3& offset);                 // along the own axes
     void translate_world(const Vec3& offset);
     void look_at(const Vec3& point, const Vec3& world_up = kUp);

@@ -49,7 +49,6 @@ void World::unload_scene(Scene& scene) {
     for (ObjectRef ref : creation_order_)
         if (Object* o = resolve(ref); o && o->scene_ == &scene && !o->parent_) roots.push_back(o);
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) destroy_now(**it);
-    scene.loaded_ = false;
     if (active_scene_ == &scene) active_scene_ = nullptr;
     if (build_scene_ == &scene) build_scene_ = nullptr;
     auto it = std::find_if(scenes_list_.begin(), scenes_list_.end(), [&](auto& s) { return s.get() == &scene; });
@@ -328,12 +327,6 @@ void World::stop_routines_of(const Component& owner) {
     if (owner.live_routines_ == 0) return;
     for (auto& r : routines_)
         if (r.owner == owner.id() && !r.dead) kill_routine(r);
-}
-
-bool World::routine_running(RoutineHandle handle) const {
-    for (const auto& r : routines_)
-        if (r.id == handle.id) return !r.dead;
-    return false;
 }
 
 void World::run_routines() {

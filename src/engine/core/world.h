@@ -91,7 +91,6 @@ public:
     RoutineHandle start_routine(Component& owner, Routine routine);
     void stop_routine(RoutineHandle handle);
     void stop_routines_of(const Component& owner);
-    bool routine_running(RoutineHandle handle) const;
 
     // ---- internals shared with Object and Physics
     void register_component(Component& component, Object& object, bool updates);

@@ -110,7 +110,7 @@ struct SceneRenderer::State {
         for (const auto& c : o.components()) {
             const auto* r = dynamic_cast<const MeshRenderer*>(c.get());
             if (!r || !r->visible) continue;
-            const Color col = r->main_color();
+            const Color col = r->draw_color();
             groups[GroupKey{int(r->mesh), {col.r, col.g, col.b, col.a}}].push_back(here.matrix());
         }
         for (const Object* child : o.children()) collect(*child, here);

@@ -156,7 +156,6 @@ void Physics::refresh(uint32_t slot) {
 }
 
 void Physics::step() {
-    ++steps_;
     for (uint32_t slot : dirty_) {
         Entry& e = entries_[slot];
         if (!e.dirty) continue;

@@ -35,7 +35,7 @@ public:
     static Collider& capsule(Object& o, float radius, float height, int layer, Vec3 center = Vec3(0.f));
 
     WorldShape world_shape() const;
-    void changed();   // call after editing the shape fields
+    void changed();   // call after editing the shape or layer fields of a live volume
 
     const char* type_name() const override { return "Collider"; }
     void dump_fields(nlohmann::json& out) const override;
@@ -61,8 +61,6 @@ public:
             if (e.collider && e.enabled) visit(*e.collider);
         });
     }
-    uint64_t steps() const { return steps_; }
-    size_t overlapping_pairs() const { return pairs_.size(); }
 
     // Used by the object model.
     void add(Collider& c);
@@ -100,7 +98,6 @@ private:
     std::vector<uint64_t> next_pairs_;
     std::vector<Event> events_;
     uint32_t layer_mask_[32];
-    uint64_t steps_ = 0;
 };
 
 }  // namespace engine
