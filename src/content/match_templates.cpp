@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/mesh_part.h"
 #include "content/skins.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
@@ -46,13 +47,6 @@ private:
     double born_ = 0.0;
 };
 
-engine::MeshRenderer& add_mesh(Object& o, MeshKind mesh, Color color) {
-    auto& r = o.add<engine::MeshRenderer>();
-    r.mesh = mesh;
-    r.material().color = color;
-    return r;
-}
-
 Object& child(World& w, Object& parent, const char* name, Vec3 local) {
     auto& o = w.create_object(name, &parent);
     o.transform().set_local_position(local);
@@ -72,15 +66,12 @@ Object& build_runner(World& w) {
 
     auto& a = child(w, root, "A", Vec3(0.f));
     for (int skin = 1; skin <= kSkinCount; ++skin) add_skin_slot(w, skin, a);
-    auto& model = child(w, a, "Players", {0.f, 0.02f, 0.f});
-    auto& shadow = add_mesh(model, MeshKind::Cylinder, {0.f, 0.f, 0.f, 0.35f});
-    model.transform().set_local_scale({0.9f, 0.02f, 0.9f});
-    (void)shadow;
+    mesh_part(w, &a, "Players", MeshKind::Cylinder, {0.f, 0.02f, 0.f}, {0.9f, 0.02f, 0.9f}, {0.f, 0.f, 0.f, 0.35f});
     auto& po = child(w, a, "PO", {0.f, 0.4f, -1.0f});
-    auto& waygo = child(w, a, "waygo", {0.f, 0.05f, 2.6f});
+    // A flat arrow ahead of the runner; its tint takes the team colour.
+    auto& waygo = mesh_part(w, &a, "waygo", MeshKind::Cone, {0.f, 0.05f, 2.6f}, {0.6f, 0.6f, 0.05f}, {1.f, 1.f, 1.f, 0.8f});
     waygo.transform().set_local_rotation(engine::euler_degrees(90.f, 0.f, 0.f));
-    waygo.transform().set_local_scale({0.6f, 0.6f, 0.05f});
-    add_mesh(waygo, MeshKind::Cone, {1.f, 1.f, 1.f, 0.8f}).material().set_color("_TintColor", {1.f, 1.f, 1.f, 1.f});
+    waygo.get<engine::MeshRenderer>()->material().set_color("_TintColor", {1.f, 1.f, 1.f, 1.f});
 
     child(w, root, "B", Vec3(0.f));
     auto& cam = child(w, root, "MainCamera", {0.f, 26.f, -11.f});
@@ -104,7 +95,7 @@ Object& build_segment(World& w) {
     auto& o = w.create_object("Tail");
     o.tag = "tail";
     o.transform().set_local_scale({0.75f, 0.6f, 0.75f});
-    add_mesh(o, MeshKind::Cube, {1.f, 1.f, 1.f, 1.f});
+    o.add<engine::MeshRenderer>().mesh = MeshKind::Cube;  // takes the team material when dropped
     engine::Collider::box(o, Vec3(1.f), match_layers::kSegment);
     o.add<Tail_Cube>();
     return o;
@@ -113,9 +104,7 @@ Object& build_segment(World& w) {
 Object& build_pickup(World& w) {
     auto& o = w.create_object("Plus_Item");
     o.tag = "plusitem";
-    auto& gem = child(w, o, "Gem", {0.f, 0.6f, 0.f});
-    gem.transform().set_local_scale(Vec3(0.8f));
-    add_mesh(gem, MeshKind::Sphere, {1.f, 0.85f, 0.1f, 1.f});
+    mesh_part(w, &o, "Gem", MeshKind::Sphere, {0.f, 0.6f, 0.f}, Vec3(0.8f), {1.f, 0.85f, 0.1f, 1.f});
     engine::Collider::sphere(o, 0.6f, match_layers::kPickup, {0.f, 0.6f, 0.f});
     o.add<Plus_Item>();
     return o;
@@ -124,9 +113,7 @@ Object& build_pickup(World& w) {
 void add_blast(World& w, const std::string& path, MeshKind mesh, Color color, float size) {
     w.resources().add_template(path, [mesh, color, size, name = path.substr(path.find('/') + 1)](World& world) -> Object& {
         auto& o = world.create_object(name);
-        auto& shape = child(world, o, "FX", Vec3(0.f, 0.5f, 0.f));
-        shape.transform().set_local_scale(Vec3(size));
-        add_mesh(shape, mesh, color);
+        mesh_part(world, &o, "FX", mesh, {0.f, 0.5f, 0.f}, Vec3(size), color);
         o.add<Blast>();
         return o;
     });
