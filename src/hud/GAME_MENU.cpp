@@ -11,6 +11,7 @@
 #include "hud/standings.h"
 #include "match/GAME_SUPER.h"
 #include "match/Player_Control.h"
+#include "match/match_events.h"
 
 GAME_MENU_Event GAME_MENU::Bonus_btn;
 bool GAME_MENU::Timer_YN = false;
@@ -55,6 +56,7 @@ engine::Routine GAME_MENU::Timer_start() {
     while (Timer_YN) {
         co_await engine::wait_seconds(1.f);
         write(Timer, clock_text(Timer_cnt));
+        match_events::clock_step.raise(Timer_cnt);
         --Timer_cnt;
         if (Timer_cnt == 0) {
             show(END_Pan, true);
@@ -100,6 +102,7 @@ void GAME_MENU::Game_Over() {
     });
     GAMER_OVER = false;
     Timer_YN = false;
+    match_events::result_shown.raise(match_events::Result::Game_Over);
 }
 
 void GAME_MENU::Game_END() {
@@ -111,6 +114,7 @@ void GAME_MENU::Game_END() {
     });
     GAMER_OVER = false;
     Timer_YN = false;
+    match_events::result_shown.raise(match_events::Result::Time_Up);
 }
 
 void GAME_MENU::Click_Menu() { show(Pan, true); }

@@ -12,6 +12,7 @@
 #include "match/Player_Control.h"
 #include "match/Plus_Item.h"
 #include "match/Tail_Cube.h"
+#include "match/match_events.h"
 #include "match/refs.h"
 #include "platform/vibration.h"
 
@@ -23,6 +24,12 @@ constexpr float kBlastAfterExpiry = 0.1f;
 constexpr float kMaxCool = 5.f;
 constexpr float kDeathDelay = 0.2f;
 const engine::Vec3 kParking{-9999.f, 0.f, 0.f};
+
+void tell(const engine::Event<const match_events::Runner_Moment&>& event, const Player& p) {
+    if (event.size() == 0) return;
+    event.raise({p.transform().position(), p.team_mat ? p.team_mat->color : engine::Color(1.f), p.Player_name,
+                 p.ORG_PLAYER, p.supervisor});
+}
 }  // namespace
 
 engine::Routine Player::Tail_set() {
@@ -64,6 +71,7 @@ void Player::on_overlap(engine::Collider& other) {
 
 void Player::take_pickup(Object& item) {
     spawn_blast("ITEMS/PLUS_ITEM_FBX", transform().position(), transform().rotation(), 1.f);
+    tell(match_events::pickup_taken, *this);
     if (auto* p = item.get<Plus_Item>())
         p->Move_Next();
     else
@@ -96,6 +104,7 @@ void Player::recruit_follower() {
 void Player::hit_by(Object& other) {
     if (other.name == Player_name && other.name != "ALL_DIE") return;
     spawn_blast("ITEMS/DIE_BOOM", transform().position(), transform().rotation(), 1.f);
+    tell(match_events::runner_hit, *this);
     if (auto* a = agent.get()) a->set_is_stopped(true);
     if (other.name != "ALL_DIE") GAME_SUPER::Plus_Score(other.name);
     start_routine(Dies());
@@ -109,6 +118,7 @@ engine::Routine Player::Dies() {
         control->Let_go = false;
         GAME_MENU::GAMER_OVER = true;
         platform::vibrate();
+        tell(match_events::human_lost, *this);
     } else {
         transform().set_position(kParking);
         transform().look_at(engine::Vec3(0.f));
