@@ -160,6 +160,46 @@ TEST_F(WorldTest, HandlesReadNullAfterDestructionEvenWhenTheSlotIsReused) {
     EXPECT_FALSE(ObjectRef{}.get());
 }
 
+// Handles know the world that issued them: a static ref kept past its scene's world never
+// reaches an unrelated object of the next world, whose slots start over at the same numbers.
+TEST(WorldHandles, HandleOfADestroyedWorldReadsNullInANewWorldThatReusesTheSlot) {
+    ObjectRef old_object;
+    ComponentRef<Recorder> old_component;
+    {
+        World first;
+        Object& o = first.create_object("first");
+        old_object = o.ref();
+        old_component = &o.add<Recorder>();
+        ASSERT_EQ(old_object.get(), &o);
+    }
+    World second;
+    Object& o = second.create_object("second");
+    auto& r = o.add<Recorder>();
+    ASSERT_EQ(o.ref().index, old_object.index) << "the new world hands out the same slot";
+    ASSERT_EQ(o.ref().generation, old_object.generation);
+    ASSERT_EQ(r.id().index, old_component.id.index);
+    EXPECT_EQ(old_object.get(), nullptr);
+    EXPECT_EQ(second.resolve(old_object), nullptr);
+    EXPECT_EQ(old_component.get(), nullptr);
+    EXPECT_EQ(o.ref().get(), &o);
+}
+
+TEST(WorldHandles, HandleOfWorldAReadsNullWhenAskedInWorldB) {
+    World a;
+    const ObjectRef ref = a.create_object("in a").ref();
+    World b;  // now current
+    b.create_object("in b");
+    // Asking a live world's handle in another world is a mix-up: debug builds stop on it.
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(b.resolve(ref), nullptr), "did not issue it");
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(ref.get(), nullptr), "did not issue it");
+    EXPECT_NE(a.resolve(ref), nullptr);
+}
+
+TEST(WorldHandles, CurrentWithoutAWorldIsAClearErrorNotANullRead) {
+    ASSERT_EQ(World::current_or_null(), nullptr);
+    EXPECT_DEATH(World::current(), "no world is current");
+}
+
 TEST_F(WorldTest, LookupByTagNameAndType) {
     auto& a = world_.create_object("a");
     auto& b = world_.create_object("b");

@@ -1,6 +1,7 @@
 #pragma once
-// Handles: slot index + generation. Index 0 is null, so a default handle reads null; a handle to a
-// destroyed target reads null too, never dangling.
+// Handles: the issuing world's id + slot index + generation. Index 0 is null, so a default handle
+// reads null; a handle to a destroyed target, or one issued by another world (one since destroyed
+// included), reads null too, never dangling and never an unrelated object of a later world.
 #include <cstdint>
 
 namespace engine {
@@ -11,6 +12,7 @@ class Component;
 struct ObjectRef {
     uint32_t index = 0;
     uint32_t generation = 0;
+    uint32_t world = 0;                        // id of the world that issued it; never reused
 
     Object* get() const;                       // null once the object is destroyed
     Object* operator->() const { return get(); }
@@ -21,6 +23,7 @@ struct ObjectRef {
 struct ComponentId {
     uint32_t index = 0;
     uint32_t generation = 0;
+    uint32_t world = 0;
     Component* get() const;
     bool operator==(const ComponentId&) const = default;
 };

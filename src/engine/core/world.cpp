@@ -1,6 +1,10 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <cstdlib>
+#include <mutex>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -13,15 +17,28 @@ namespace engine {
 namespace {
 thread_local World* current_world = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
+
+// World ids are never reused, so a handle outliving its world can never match a later one.
+std::atomic<uint32_t> next_world_id{1};
+
+// The ids of the worlds alive now, consulted only when a handle of another world turns up.
+std::mutex live_worlds_mutex;
+std::vector<uint32_t>& live_worlds() {
+    static std::vector<uint32_t> ids;
+    return ids;
+}
 }  // namespace
 
 World::World()
-    : physics_(std::make_unique<Physics>(*this)),
+    : id_(next_world_id.fetch_add(1)),
+      physics_(std::make_unique<Physics>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)),
       input_(std::make_unique<Input>()),
       nav_(std::make_unique<NavWorld>(*this)),
       previous_world_(current_world) {
     current_world = this;
+    std::lock_guard lock(live_worlds_mutex);
+    live_worlds().push_back(id_);
 }
 
 World::~World() {
@@ -31,9 +48,18 @@ World::~World() {
     while (!scenes_list_.empty()) unload_scene(*scenes_list_.back());
     nav_.reset();
     current_world = previous_world_;
+    std::lock_guard lock(live_worlds_mutex);
+    std::erase(live_worlds(), id_);
 }
 
-World& World::current() { return *current_world; }
+World& World::current() {
+    if (!current_world) {
+        log_line("no world is current on this thread: engine code ran outside a World");
+        assert(!"World::current() without a world");
+        std::abort();
+    }
+    return *current_world;
+}
 World* World::current_or_null() { return current_world; }
 
 // ------------------------------------------------------------------------------------ objects
@@ -81,7 +107,7 @@ Object& World::create_object(std::string name, Object* parent) {
     ObjectSlot& slot = objects_[index];
     slot.object.reset(new Object(*this, scene, std::move(name)));
     Object& o = *slot.object;
-    o.ref_ = ObjectRef{index, slot.generation};
+    o.ref_ = ObjectRef{index, slot.generation, id_};
     o.serial_ = next_serial_++;
     creation_order_.push_back(o.ref_);
     if (parent) o.set_parent(parent, false);
@@ -106,14 +132,27 @@ void World::destroy(Object& object, float delay) {
     pending_destroy_.push_back({object.ref(), time_.time + std::max(0.f, delay)});
 }
 
+bool World::foreign(uint32_t world_id) const {
+    if (world_id == id_) return false;
+    // A handle kept past the end of its world (a static ref) is simply stale; one of a world that
+    // is still alive asked here means two worlds got mixed up.
+    [[maybe_unused]] bool alive;
+    {
+        std::lock_guard lock(live_worlds_mutex);
+        alive = std::find(live_worlds().begin(), live_worlds().end(), world_id) != live_worlds().end();
+    }
+    assert(!alive && "handle resolved in a world that did not issue it");
+    return true;
+}
+
 Object* World::resolve(ObjectRef ref) const {
-    if (ref.index == 0 || ref.index >= objects_.size()) return nullptr;
+    if (ref.index == 0 || foreign(ref.world) || ref.index >= objects_.size()) return nullptr;
     const ObjectSlot& slot = objects_[ref.index];
     return slot.generation == ref.generation ? slot.object.get() : nullptr;
 }
 
 Component* World::resolve(ComponentId id) const {
-    if (id.index == 0 || id.index >= component_slots_.size()) return nullptr;
+    if (id.index == 0 || foreign(id.world) || id.index >= component_slots_.size()) return nullptr;
     const ComponentSlot& slot = component_slots_[id.index];
     return slot.generation == id.generation ? slot.component : nullptr;
 }
@@ -151,7 +190,7 @@ void World::register_component(Component& component, Object& object, bool update
     ComponentSlot& slot = component_slots_[index];
     slot.component = &component;
     component.object_ = &object;
-    component.id_ = ComponentId{index, slot.generation};
+    component.id_ = ComponentId{index, slot.generation, id_};
     component.serial_ = next_serial_++;
     components_.push_back(component.id_);
     by_type_[std::type_index(typeid(component))].push_back(component.id_);

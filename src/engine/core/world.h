@@ -44,9 +44,11 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world of this thread's game; set while a World exists.
+    // The world of this thread's game; set while a World exists. current() without one is a
+    // programming error: it says so and stops instead of reading through null.
     static World& current();
     static World* current_or_null();
+    uint32_t id() const { return id_; }   // stamped into every handle this world issues
 
     // ---- objects
     // New object in the scene being built, else the active scene.
@@ -117,6 +119,8 @@ private:
         double due;
     };
 
+    bool foreign(uint32_t world_id) const;  // a handle of another world: asserts if that one is alive
+
     void run_routines();
     void run_destructions();
     void destroy_now(Object& object);
@@ -126,6 +130,7 @@ private:
     void kill_routine(RoutineEntry& entry);
     void sweep_routines();
 
+    const uint32_t id_;
     Time time_;
     double physics_accumulator_ = 0.0;
     uint64_t next_serial_ = 1;
