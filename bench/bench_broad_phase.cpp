@@ -24,31 +24,7 @@
 #endif
 
 // Every allocation of the program is counted, to show which implementations allocate per step.
-namespace {
-uint64_t g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void* operator new(std::size_t size, std::align_val_t align) {
-    ++g_allocations;
-    const auto a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) { return operator new(size, align); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#include "alloc_count.h"
 
 namespace {
 
@@ -392,7 +368,7 @@ void register_steps(const std::string& label, const Config& cfg) {
         if (!*session) *session = std::make_unique<Session<Impl>>(cfg, kWarmUpSteps<Impl>);
         Session<Impl>& s = **session;
         Tally t;
-        const uint64_t allocations = g_allocations;
+        const uint64_t allocations = bench::allocations();
         for (auto _ : state) {
             s.w.step();
             s.impl.step(s.w, t);
@@ -400,7 +376,7 @@ void register_steps(const std::string& label, const Config& cfg) {
         benchmark::DoNotOptimize(t.checksum);
         const auto steps = double(state.iterations());
         state.counters["pairs/step"] = double(t.pairs) / steps;
-        state.counters["allocs/step"] = double(g_allocations - allocations) / steps;
+        state.counters["allocs/step"] = double(bench::allocations() - allocations) / steps;
     })->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 

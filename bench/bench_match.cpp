@@ -1,114 +1,41 @@
 // Match simulation speed, headless at 60 frames a second:
-//   BM_Match120s      one whole match in MAP_2 (7,200 frames): frames per second, times real time,
-//                     the busiest frame, and where the frame goes (phases of World::step)
-//   BM_Stress1000     a 400 x 400 open arena with 1,000 wandering runners and their trails
-//
-// Phases are timed from inside the frame: a probe component that updates first marks the end of
-// the creation steps and physics, a frame system after the navigation marks the end of the
-// components' update() plus the crowd; the rest is routines, destructions and scene switches.
+//   BM_Match120s        one whole match in MAP_2 (7,200 frames): frames per second, times real time,
+//                       the busiest frame, heap allocations per frame, and where the frame goes
+//   BM_FirstArenaFrame  the frame that brings an arena in (file, navigation mesh, objects)
+//   BM_Stress           wandering runners and their trails in an open arena: a runner count, and
+//                       either the fixed 400 x 400 arena or one sized for the density of 1,000
+//                       runners in it; the runners come in over one drop interval (the steady
+//                       state) or, for the 1,000 in the fixed arena, also all in one frame (so all
+//                       drop, expire and go in the same frames: the worst case)
+// Phases (see match_harness.h) are reported as shares of the frame and, for the stress runs, as
+// milliseconds; per_runner_us is the mean frame over the runners in play.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "content/content.h"
+#include "alloc_count.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "engine/core/world.h"
-#include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_world.h"
-#include "engine/physics/physics.h"
-#include "engine/scene/scene_manager.h"
-#include "hud/GAME_MENU.h"
 #include "match/COM_1.h"
-#include "match/GAME_SUPER.h"
-#include "match/Player.h"
-#include "match/layers.h"
 #include "match/refs.h"
-#include "platform/data_folder.h"
+#include "match_harness.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::kDt;
+using bench::PhaseTimes;
+using bench::seconds;
 using engine::Object;
-using engine::Vec2;
 using engine::Vec3;
 
-constexpr float kDt = 1.f / 60.f;
 constexpr int kMatchFrames = 7200;   // 120 s after setup
 constexpr uint64_t kSeed = 7;
-// Bodies on this layer collect pickups but are never hit: the human lives the whole 120 s (its
-// death would end the match) and the stress runners stay a thousand.
-constexpr int kPickupsOnlyLayer = 9;
-
-double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-class DataFolder {
-public:
-    DataFolder() : path_(std::filesystem::temp_directory_path() / ("ta-bench-match-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
-        platform::set_persistent_data_path(path_.string());
-    }
-    ~DataFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-// ------------------------------------------------------------------------ timing inside a frame
-
-struct PhaseTimes {
-    Clock::time_point after_physics, after_nav;
-    double physics = 0.0;      // creation steps + fixed physics steps (overlap callbacks included)
-    double update_nav = 0.0;   // components' update() + navigation crowd
-    double late = 0.0;         // routines, destructions, scene switches
-    std::vector<double> frames;
-
-    void frame(Clock::time_point begin, Clock::time_point end) {
-        physics += seconds(after_physics - begin);
-        update_nav += seconds(after_nav - after_physics);
-        late += seconds(end - after_nav);
-        frames.push_back(seconds(end - begin));
-    }
-    double total() const { return physics + update_nav + late; }
-    double max_frame() const { return frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()); }
-    double percentile(double p) const {
-        if (frames.empty()) return 0.0;
-        std::vector<double> sorted = frames;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
-    }
-};
-
-class PhaseProbe : public engine::Component {
-public:
-    PhaseTimes* times = nullptr;
-    void update() override { times->after_physics = Clock::now(); }
-    const char* type_name() const override { return "PhaseProbe"; }
-};
-
-// Call before anything that updates is created, so the probe updates first.
-void add_probes(engine::World& w, PhaseTimes& times) {
-    w.create_object("PhaseProbe").add<PhaseProbe>().times = &times;
-    w.add_frame_system([&times](float) { times.after_nav = Clock::now(); });
-}
-
-void timed_step(engine::World& w, PhaseTimes& times) {
-    const Clock::time_point begin = Clock::now();
-    w.step(kDt);
-    times.frame(begin, Clock::now());
-}
 
 void report_phases(benchmark::State& state, const PhaseTimes& t) {
     state.counters["physics_%"] = 100.0 * t.physics / t.total();
@@ -116,71 +43,29 @@ void report_phases(benchmark::State& state, const PhaseTimes& t) {
     state.counters["routines_%"] = 100.0 * t.late / t.total();
 }
 
-std::unique_ptr<engine::World> make_world() {
-    auto w = std::make_unique<engine::World>();
-    content::register_content(*w);
-    w->scenes().set_threaded(false);
-    GAME_SUPER::Class_Init();
-    GAME_MENU::GAMER_OVER = false;
-    return w;
-}
-
-void keep_in_play(engine::World& w, Player& p) {
-    w.physics().set_layers_report(kPickupsOnlyLayer, match_layers::kPickup, true);
-    auto* body = p.object().get<engine::Collider>();
-    body->layer = kPickupsOnlyLayer;
-    body->changed();
-}
-
-size_t in_play(engine::World& w) {
-    size_t n = 0;
-    for (Object* o : w.all_objects())
-        if (auto* p = o->get<Player>(); p && p->is_Player && o->active_self()) ++n;
-    return n;
-}
-
 // ------------------------------------------------------------------------------ a whole match
 
-// The human's finger: a new drag every two seconds, each turned by the golden angle, so the
-// leader roams the arena and picks things up as a player would.
-void steer(engine::World& w, int frame) {
-    constexpr int kFramesPerDrag = 120;
-    const Vec2 centre{640.f, 360.f};
-    engine::Input& in = w.input();
-    const int phase = frame % kFramesPerDrag;
-    if (phase == 0) {
-        if (in.held()) in.pointer_up(in.position());
-        in.pointer_down(centre);
-    } else if (phase == 1) {
-        const float a = 2.39996f * float(frame / kFramesPerDrag);
-        in.pointer_move(centre + 100.f * Vec2(std::cos(a), std::sin(a)));
-    }
-}
-
 void BM_Match120s(benchmark::State& state) {
-    DataFolder data;
+    bench::DataFolder data("bench-match");
     engine::LogCapture log;  // the setup object's trigger log, kept off the terminal
-    std::vector<double> busiest, p99, real_time_x, fps;
+    std::vector<double> busiest, p99, real_time_x, fps, allocs;
     PhaseTimes phases_all;
     size_t peak_runners = 0, peak_segments = 0, runners_at_end = 0, runners_made = 0;
     double setup_s = 0.0;
     for (auto _ : state) {
-        auto w = make_world();
+        auto w = bench::make_world();
         engine::Random::seed(kSeed);
-        const Clock::time_point setup_begin = Clock::now();
-        if (!w->scenes().load("MAP_2")) throw std::runtime_error("no MAP_2");
-        w->step(kDt);  // the arena: file, navigation mesh, objects
         PhaseTimes phases;
-        add_probes(*w, phases);
-        w->step(kDt);  // setup and the leaders' creation steps, reported apart
+        const Clock::time_point setup_begin = Clock::now();
+        if (!bench::start_match(*w, "MAP_2", phases)) throw std::runtime_error("no MAP_2 match");
         setup_s = seconds(Clock::now() - setup_begin);
-        Player* human = w->find_first<Player>();
-        if (!human || !human->ORG_PLAYER) throw std::runtime_error("no human leader");
-        keep_in_play(*w, *human);
 
+        uint64_t frame_allocs = 0;
         for (int frame = 1; frame <= kMatchFrames; ++frame) {
-            steer(*w, frame);
-            timed_step(*w, phases);
+            bench::steer(*w, frame);
+            const uint64_t before = bench::allocations();
+            bench::timed_step(*w, phases);
+            frame_allocs += bench::allocations() - before;
             if (frame % 300 == 0) {  // outside the timed frames
                 size_t runners = 0;
                 for (Object* o : w->all_objects())
@@ -196,7 +81,8 @@ void BM_Match120s(benchmark::State& state) {
         p99.push_back(phases.percentile(0.99));
         real_time_x.push_back(double(kMatchFrames) * kDt / match_s);
         fps.push_back(double(kMatchFrames) / match_s);
-        runners_at_end = in_play(*w);
+        allocs.push_back(double(frame_allocs) / kMatchFrames);
+        runners_at_end = bench::in_play(*w);
         runners_made = 0;  // the dead stay, parked and inactive
         for (Object* o : w->all_objects()) runners_made += o->get<Player>() ? 1 : 0;
         phases_all.physics += phases.physics;
@@ -204,14 +90,11 @@ void BM_Match120s(benchmark::State& state) {
         phases_all.late += phases.late;
         w.reset();
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["frames/s"] = median(fps);
-    state.counters["x_real_time"] = median(real_time_x);
-    state.counters["busiest_ms"] = 1e3 * median(busiest);
-    state.counters["p99_ms"] = 1e3 * median(p99);
+    state.counters["frames/s"] = bench::median(fps);
+    state.counters["x_real_time"] = bench::median(real_time_x);
+    state.counters["busiest_ms"] = 1e3 * bench::median(busiest);
+    state.counters["p99_ms"] = 1e3 * bench::median(p99);
+    state.counters["allocs/frame"] = bench::median(allocs);
     state.counters["setup_ms"] = 1e3 * setup_s;
     state.counters["peak_runners"] = double(peak_runners);
     state.counters["peak_segments"] = double(peak_segments);
@@ -221,50 +104,77 @@ void BM_Match120s(benchmark::State& state) {
 }
 BENCHMARK(BM_Match120s)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// ------------------------------------------------------------------- a thousand runners at once
+// --------------------------------------------------------------------- the first arena frame
 
-constexpr float kStressSize = 400.f;
-constexpr int kStressRunners = 1000;
-constexpr int kStressGrid = 20;   // 20 x 20 navigation points
+void BM_FirstArenaFrame(benchmark::State& state) {
+    bench::DataFolder data("bench-first-frame");
+    engine::LogCapture log;
+    const std::string arena = "MAP_" + std::to_string(state.range(0));
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto w = bench::make_world();
+        engine::Random::seed(kSeed);
+        if (!w->scenes().load(arena)) throw std::runtime_error("no " + arena);
+        const Clock::time_point begin = Clock::now();
+        w->step(kDt);
+        const double s = seconds(Clock::now() - begin);
+        state.SetIterationTime(s);
+        ms.push_back(1e3 * s);
+        if (!w->nav().mesh()) throw std::runtime_error(arena + " has no navigation mesh");
+        w.reset();
+    }
+    state.counters["median_ms"] = bench::median(ms);
+}
+BENCHMARK(BM_FirstArenaFrame)->DenseRange(1, 4)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// ------------------------------------------------------------------------- many runners at once
+
+constexpr float kBaseSize = 400.f;     // the fixed arena, and the one that holds 1,000 runners
+constexpr int kBaseRunners = 1000;
+constexpr float kPointSpacing = 20.f;  // navigation points on a 20 x 20 grid in the fixed arena
 
 struct StressPayload {
     std::shared_ptr<engine::NavMesh> mesh;
 };
 
-void register_stress_arena(engine::World& w) {
+void register_stress_arena(engine::World& w, const std::string& name, float size) {
     engine::SceneDef def;
-    def.prepare = [](std::string& error, std::atomic<float>&) -> engine::ScenePayload {
+    def.prepare = [size](std::string& error, std::atomic<float>&) -> engine::ScenePayload {
         engine::NavMeshInput in;
-        in.ground.push_back({{0.f, -0.5f, 0.f}, {kStressSize, 1.f, kStressSize}, 0.f});
-        const float h = kStressSize * 0.5f;
-        in.obstacles.push_back({{0.f, 1.5f, -h - 0.5f}, {kStressSize + 2.f, 3.f, 1.f}, 0.f});
-        in.obstacles.push_back({{0.f, 1.5f, h + 0.5f}, {kStressSize + 2.f, 3.f, 1.f}, 0.f});
-        in.obstacles.push_back({{-h - 0.5f, 1.5f, 0.f}, {1.f, 3.f, kStressSize}, 0.f});
-        in.obstacles.push_back({{h + 0.5f, 1.5f, 0.f}, {1.f, 3.f, kStressSize}, 0.f});
+        in.ground.push_back({{0.f, -0.5f, 0.f}, {size, 1.f, size}, 0.f});
+        const float h = size * 0.5f;
+        in.obstacles.push_back({{0.f, 1.5f, -h - 0.5f}, {size + 2.f, 3.f, 1.f}, 0.f});
+        in.obstacles.push_back({{0.f, 1.5f, h + 0.5f}, {size + 2.f, 3.f, 1.f}, 0.f});
+        in.obstacles.push_back({{-h - 0.5f, 1.5f, 0.f}, {1.f, 3.f, size}, 0.f});
+        in.obstacles.push_back({{h + 0.5f, 1.5f, 0.f}, {1.f, 3.f, size}, 0.f});
+        // The large arenas would pass Recast's grid limit at the game's cell size; the floor is
+        // open, so coarser cells change nothing the runners meet.
+        in.cell_size = std::max(in.agent_radius / 2.f, size / 3000.f);
         auto payload = std::make_shared<StressPayload>();
         payload->mesh = engine::build_nav_mesh(in, error);
         return payload->mesh ? payload : nullptr;
     };
-    def.build = [](engine::World& world, engine::Scene&, const engine::ScenePayload& payload) {
+    def.build = [size](engine::World& world, engine::Scene&, const engine::ScenePayload& payload) {
         world.nav().set_mesh(std::static_pointer_cast<StressPayload>(payload)->mesh);
         auto& points = world.create_object("Points");
-        const float step = kStressSize / kStressGrid;
-        for (int i = 0; i < kStressGrid; ++i)
-            for (int j = 0; j < kStressGrid; ++j) {
+        const int grid = std::max(1, int(std::lround(size / kPointSpacing)));
+        const float step = size / float(grid);
+        for (int i = 0; i < grid; ++i)
+            for (int j = 0; j < grid; ++j) {
                 auto& p = world.create_object("nav", &points);
                 p.tag = "nav";
-                p.transform().set_position({-kStressSize * 0.5f + step * (float(i) + 0.5f), 0.f,
-                                            -kStressSize * 0.5f + step * (float(j) + 0.5f)});
+                p.transform().set_position({-size * 0.5f + step * (float(i) + 0.5f), 0.f,
+                                            -size * 0.5f + step * (float(j) + 0.5f)});
             }
     };
-    w.scenes().register_scene("Stress_1000", std::move(def));
+    w.scenes().register_scene(name, std::move(def));
 }
 
 // Bots as match setup makes them, each its own team, spread over the arena.
-void add_stress_runners(engine::World& w, int first, int count) {
+void add_stress_runners(engine::World& w, float size, int first, int count) {
     GAME_SUPER::Play_YN = true;
     const engine::Template tpl = w.resources().load("Player/MAIN_Player");
-    const float half = kStressSize * 0.5f - 2.f;
+    const float half = size * 0.5f - 2.f;
     for (int i = first; i < first + count; ++i) {
         const Vec3 at{engine::Random::range(-half, half), 0.f, engine::Random::range(-half, half)};
         Object* runner = w.instantiate(tpl, at, engine::identity_rotation());
@@ -276,27 +186,30 @@ void add_stress_runners(engine::World& w, int first, int count) {
         p->Player_name = "Stress_" + std::to_string(i);
         runner->child("COM_1")->add<COM_1>().Player_name = "Player_" + std::to_string(i);
         GAME_SUPER::ADD_Info(p->Player_name);
-        keep_in_play(w, *p);
+        bench::keep_in_play(w, *p);
     }
 }
 
-// Arg: over how many frames the runners come in. 1: all in one frame, so all drop, expire and go
-// in the same frames (the worst case); 12: spread over one drop interval, the steady state.
-void BM_Stress1000(benchmark::State& state) {
-    DataFolder data;
+// Args: runners; 1 for the arena of constant density, 0 for the fixed one; over how many frames
+// the runners come in.
+void BM_Stress(benchmark::State& state) {
+    bench::DataFolder data("bench-stress");
     engine::LogCapture log;
-    auto w = make_world();
-    register_stress_arena(*w);
+    const int runners = int(state.range(0));
+    const bool dense = state.range(1) != 0;
+    const int spread = int(state.range(2));
+    const float size = dense ? kBaseSize * std::sqrt(float(runners) / kBaseRunners) : kBaseSize;
+    auto w = bench::make_world();
+    register_stress_arena(*w, "Stress", size);
     engine::Random::seed(kSeed);
-    if (!w->scenes().load("Stress_1000")) throw std::runtime_error("no stress arena");
+    if (!w->scenes().load("Stress")) throw std::runtime_error("no stress arena");
     w->step(kDt);
     PhaseTimes phases;
-    add_probes(*w, phases);
-    const int spread = int(state.range(0));
+    bench::add_probes(*w, phases);
     const Clock::time_point setup_begin = Clock::now();
     for (int f = 0; f < spread; ++f) {
-        const int first = kStressRunners * f / spread;
-        add_stress_runners(*w, first, kStressRunners * (f + 1) / spread - first);
+        const int first = runners * f / spread;
+        add_stress_runners(*w, size, first, runners * (f + 1) / spread - first);
         w->step(kDt);
     }
     const double setup_s = seconds(Clock::now() - setup_begin);
@@ -304,21 +217,46 @@ void BM_Stress1000(benchmark::State& state) {
     for (int i = 0; i < 210; ++i) w->step(kDt);
     phases = PhaseTimes{};
 
+    uint64_t allocs = 0;
     for (auto _ : state) {
+        const uint64_t before = bench::allocations();
         const Clock::time_point begin = Clock::now();
         w->step(kDt);
         const Clock::time_point end = Clock::now();
+        allocs += bench::allocations() - before;
         phases.frame(begin, end);
         state.SetIterationTime(seconds(end - begin));
     }
+    const double frames = double(phases.frames.size());
+    const double playing = double(bench::in_play(*w));
+    state.counters["mean_ms"] = 1e3 * phases.total() / frames;
     state.counters["busiest_ms"] = 1e3 * phases.max_frame();
+    state.counters["physics_ms"] = 1e3 * phases.physics / frames;
+    state.counters["update+nav_ms"] = 1e3 * phases.update_nav / frames;
+    state.counters["routines_ms"] = 1e3 * phases.late / frames;
+    state.counters["per_runner_us"] = 1e6 * phases.total() / frames / std::max(1.0, playing);
+    state.counters["allocs/frame"] = double(allocs) / frames;
     state.counters["setup_ms"] = 1e3 * setup_s;
-    state.counters["in_play"] = double(in_play(*w));
+    state.counters["arena_m"] = double(size);
+    state.counters["in_play"] = playing;
     state.counters["segments"] = double(w->find_with_tag("tail").size());
     state.counters["objects"] = double(w->all_objects().size());
     report_phases(state, phases);
 }
-BENCHMARK(BM_Stress1000)->Arg(1)->Arg(12)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stress)
+    ->ArgNames({"runners", "dense", "spread"})
+    ->Args({1000, 0, 1})
+    ->Args({1000, 0, 12})
+    ->Args({60, 1, 12})
+    ->Args({250, 1, 12})
+    ->Args({1000, 1, 12})
+    ->Args({4000, 1, 12})
+    ->Args({60, 0, 12})
+    ->Args({250, 0, 12})
+    ->Args({4000, 0, 12})
+    ->UseManualTime()
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
