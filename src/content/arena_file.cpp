@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/nav/nav_bake.h"
+
 namespace content {
 
 using engine::Color;
@@ -196,6 +198,7 @@ std::optional<ArenaDesc> read_arena_file(const std::string& path, std::string& e
         Checker check;
         auto arena = parse_arena(root, check);
         if (!arena) return fail(check.problem);
+        arena->file_hash = engine::bake_hash(text);
         error.clear();
         return arena;
     } catch (const json::exception& e) {

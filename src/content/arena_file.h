@@ -14,6 +14,7 @@
 //   read_arena_file()   parse and check one file; no exception escapes, errors name the file
 //   arena_path()        where the arena of a scene lives
 //   to_nav_input()      what the navigation mesh is built from
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ struct ArenaDesc {
     std::vector<engine::Vec3> nav_points;
     std::vector<engine::Vec3> start_points;
     engine::Color clear_color{0.35f, 0.55f, 0.75f, 1.f};
+    uint64_t file_hash = 0;                 // of the file's bytes: keys the baked navigation mesh
 };
 
 inline constexpr float kGroundThickness = 1.f;

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "content/arena_file.h"
+#include "content/arena_nav.h"
 #include "engine/core/dump.h"
+#include "engine/core/log.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_world.h"
@@ -24,6 +26,7 @@ using engine::World;
 struct ArenaPayload {
     ArenaDesc desc;
     std::shared_ptr<engine::NavMesh> mesh;
+    std::string note;   // logged on the game thread when the mesh was built at load
 };
 
 engine::ScenePayload prepare_arena(const std::string& scene, std::string& error, std::atomic<float>& progress) {
@@ -31,14 +34,14 @@ engine::ScenePayload prepare_arena(const std::string& scene, std::string& error,
     auto desc = read_arena_file(path, error);
     if (!desc) return nullptr;
     progress = 0.3f;
-    std::string nav_error;
-    auto mesh = engine::build_nav_mesh(to_nav_input(*desc), nav_error);
+    std::string note, nav_error;
+    auto mesh = arena_nav_mesh(baked_data_dir(), scene, *desc, note, nav_error);
     if (!mesh) {
         error = "arena file " + path + ": " + nav_error;
         return nullptr;
     }
     progress = 1.f;
-    return std::make_shared<ArenaPayload>(ArenaPayload{std::move(*desc), std::move(mesh)});
+    return std::make_shared<ArenaPayload>(ArenaPayload{std::move(*desc), std::move(mesh), std::move(note)});
 }
 
 void add_box(World& w, Object& parent, const std::string& name, const ArenaBox& box) {
@@ -59,6 +62,7 @@ Object& marker(World& w, Object& parent, const std::string& name, const char* ta
 }
 
 void build_arena(World& w, const ArenaPayload& arena) {
+    if (!arena.note.empty()) engine::log_line(arena.note);
     w.nav().set_mesh(arena.mesh);
     const ArenaDesc& d = arena.desc;
 

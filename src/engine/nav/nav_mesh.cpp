@@ -190,8 +190,8 @@ Polygons run_recast(const NavMeshInput& input, const Triangles& geo, const rcCon
     return out;
 }
 
-// Packs the polygons into one Detour tile; null on failure. Takes ownership of nothing.
-dtNavMesh* make_detour_mesh(const NavMeshInput& input, const rcConfig& cfg, Polygons& polys) {
+// Packs the polygons into one Detour tile; empty on failure.
+std::vector<unsigned char> make_tile_data(const NavMeshInput& input, const rcConfig& cfg, Polygons& polys) {
     rcPolyMesh& poly = *polys.poly;
     for (int i = 0; i < poly.npolys; ++i) poly.flags[i] = poly.areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -219,22 +219,35 @@ dtNavMesh* make_detour_mesh(const NavMeshInput& input, const rcConfig& cfg, Poly
 
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&params, &data, &size)) return nullptr;
-    dtNavMesh* mesh = dtAllocNavMesh();
-    if (!mesh || dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        dtFreeNavMesh(mesh);
-        return nullptr;
-    }
-    return mesh;
+    if (!dtCreateNavMeshData(&params, &data, &size)) return {};
+    std::vector<unsigned char> out(data, data + size);
+    dtFree(data);
+    return out;
+}
+
+// What Detour's header says the tile takes; Detour itself reads the parts without checking.
+size_t tile_size(const std::vector<unsigned char>& data) {
+    dtMeshHeader h;
+    std::copy_n(data.data(), sizeof h, reinterpret_cast<unsigned char*>(&h));
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return 0;
+    const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                          h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    for (int c : counts)
+        if (c < 0) return 0;
+    auto part = [](size_t n, size_t each) { return (n * each + 3) & ~size_t(3); };  // as dtAlign4
+    return part(1, sizeof(dtMeshHeader)) + part(size_t(h.vertCount), 3 * sizeof(float)) +
+           part(size_t(h.polyCount), sizeof(dtPoly)) + part(size_t(h.maxLinkCount), sizeof(dtLink)) +
+           part(size_t(h.detailMeshCount), sizeof(dtPolyDetail)) + part(size_t(h.detailVertCount), 3 * sizeof(float)) +
+           part(size_t(h.detailTriCount), 4) + part(size_t(h.bvNodeCount), sizeof(dtBVNode)) +
+           part(size_t(h.offMeshConCount), sizeof(dtOffMeshConnection));
 }
 
 }  // namespace
 
-std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput& input, std::string& error) {
+std::vector<unsigned char> build_nav_mesh_data(const NavMeshInput& input, std::string& error) {
     auto fail = [&error](const std::string& what) {
         error = "navigation mesh: " + what;
-        return std::shared_ptr<NavMesh>();
+        return std::vector<unsigned char>();
     };
     if (input.ground.empty()) return fail("no ground");
     if (!(input.agent_radius > 0.f && input.agent_height > 0.f && input.agent_climb >= 0.f &&
@@ -258,16 +271,41 @@ std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput& input, std::string& 
     if (!polys.poly) return fail(step_error);
     if (polys.poly->npolys == 0) return fail("no walkable area left after keeping clear of obstacles");
     if (polys.poly->nverts >= 0xffff) return fail("too many vertices for one tile");
+    auto data = make_tile_data(input, cfg, polys);
+    if (data.empty()) return fail("Detour could not make a tile of the polygons");
+    error.clear();
+    return data;
+}
 
+std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>& data, std::string& error) {
+    auto fail = [&error](const std::string& what) {
+        error = "navigation mesh: " + what;
+        return std::shared_ptr<NavMesh>();
+    };
+    if (data.size() < sizeof(dtMeshHeader) || tile_size(data) != data.size())
+        return fail("tile data do not add up to a tile");
+    // Detour keeps the bytes and writes its links into them, so it gets its own copy.
+    auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+    if (!copy) return fail("out of memory");
+    std::copy(data.begin(), data.end(), copy);
     std::shared_ptr<NavMesh> nav(new NavMesh());
-    nav->mesh_ = make_detour_mesh(input, cfg, polys);
-    if (!nav->mesh_) return fail("Detour could not make a tile of the polygons");
+    nav->mesh_ = dtAllocNavMesh();
+    if (!nav->mesh_ || dtStatusFailed(nav->mesh_->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+        dtFree(copy);
+        return fail("Detour could not load the tile");
+    }
     nav->query_ = dtAllocNavMeshQuery();
     if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, kQueryNodes)))
         return fail("query object could not be set up");
     nav->find_components();
     error.clear();
     return nav;
+}
+
+std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput& input, std::string& error) {
+    const auto data = build_nav_mesh_data(input, error);
+    if (data.empty()) return nullptr;
+    return load_nav_mesh_data(data, error);
 }
 
 void NavMesh::find_components() {

@@ -3,6 +3,8 @@
 //
 //   NavBox, NavMeshInput     what is rasterised: walkable ground boxes, solid obstacle boxes, agent size
 //   build_nav_mesh()         Recast build; pure function of its input, safe on a worker thread
+//   build_nav_mesh_data()    the same build, stopped at Detour's tile bytes (what a bake stores)
+//   load_nav_mesh_data()     a mesh from those bytes; build_nav_mesh() is the two in a row
 //   NavMesh                  the Detour mesh plus one query object for the game thread
 //   SurfacePoint             a position on the mesh with the polygon it lies in
 #include <cstdint>
@@ -67,7 +69,7 @@ public:
     dtNavMeshQuery* query() const { return query_; }
 
 private:
-    friend std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput&, std::string&);
+    friend std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>&, std::string&);
     NavMesh();
     int component_of(PolyRef poly) const;                   // -1 for none
     void find_components();
@@ -81,5 +83,9 @@ private:
 
 // Null with `error` set when the input is empty or Recast/Detour fail. Touches no global state.
 std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput& input, std::string& error);
+// Empty with `error` set on the same failures.
+std::vector<unsigned char> build_nav_mesh_data(const NavMeshInput& input, std::string& error);
+// Null with `error` set when Detour refuses the bytes (not a tile, another Detour version).
+std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>& data, std::string& error);
 
 }  // namespace engine

@@ -1,0 +1,107 @@
+#include "engine/nav/nav_bake.h"
+
+#include <DetourNavMesh.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+// Bump when the mesh builder changes what it makes from the same input.
+constexpr uint32_t kBuilderRevision = 1;
+constexpr char kMagic[8] = {'T', 'A', 'N', 'A', 'V', 'B', 'K', '1'};
+
+struct Header {
+    char magic[8];
+    uint64_t key;
+    uint64_t tile_hash;
+    uint64_t tile_size;
+};
+
+std::string_view bytes_of(const void* p, size_t n) { return {static_cast<const char*>(p), n}; }
+
+template <class T>
+uint64_t hash_value(const T& v, uint64_t seed) {
+    return bake_hash(bytes_of(&v, sizeof v), seed);
+}
+
+}  // namespace
+
+uint64_t bake_hash(std::string_view bytes, uint64_t seed) {
+    uint64_t h = seed;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+uint64_t nav_bake_key(uint64_t source_hash, const NavMeshInput& s) {
+    uint64_t h = hash_value(source_hash, kBakeHashSeed);
+    for (float f : {s.agent_radius, s.agent_height, s.agent_climb, s.cell_size, s.cell_height}) h = hash_value(f, h);
+    h = hash_value(kBuilderRevision, h);
+    return hash_value(static_cast<int>(DT_NAVMESH_VERSION), h);
+}
+
+std::string nav_bake_path(const std::string& folder, const std::string& name) {
+    return folder + "/nav/" + name + ".navmesh";
+}
+
+bool write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile, std::string& error) {
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.key = key;
+    h.tile_hash = bake_hash(bytes_of(tile.data(), tile.size()));
+    h.tile_size = tile.size();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Written beside and renamed, so a reader never sees half a bake.
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(tile.data()), static_cast<std::streamsize>(tile.size()));
+        if (!out.flush()) {
+            error = "cannot write " + partial;
+            return false;
+        }
+    }
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        error = "cannot rename " + partial + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<NavMesh> load_nav_bake(const std::string& path, uint64_t key, std::string& why) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        why = "missing";
+        return nullptr;
+    }
+    Header h{};
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
+        why = "unreadable: not a bake";
+        return nullptr;
+    }
+    if (h.key != key) {
+        why = "stale";
+        return nullptr;
+    }
+    std::vector<unsigned char> tile(std::istreambuf_iterator<char>(in), {});
+    if (tile.size() != h.tile_size || bake_hash(bytes_of(tile.data(), tile.size())) != h.tile_hash) {
+        why = "unreadable: damaged";
+        return nullptr;
+    }
+    std::string error;
+    auto mesh = load_nav_mesh_data(tile, error);
+    if (!mesh) why = "unreadable: " + error;
+    return mesh;
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// Baked navigation meshes: Detour tiles built ahead of time (a build step), stored with a key of what
+// they were built from, so loading an arena skips the Recast build.
+//
+//   bake_hash()        FNV-1a over bytes, chained through `seed`
+//   nav_bake_key()     key of a bake: the source's hash combined with the build settings and the
+//                      builder's revision; any change to one of them makes older bakes stale
+//   nav_bake_path()    <folder>/nav/<name>.navmesh, the one place bakes live
+//   write_nav_bake()   stores tile bytes with their key
+//   load_nav_bake()    the mesh of a bake whose key matches; null with the reason otherwise
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/nav/nav_mesh.h"
+
+namespace engine {
+
+inline constexpr uint64_t kBakeHashSeed = 14695981039346656037ull;
+
+uint64_t bake_hash(std::string_view bytes, uint64_t seed = kBakeHashSeed);
+uint64_t nav_bake_key(uint64_t source_hash, const NavMeshInput& settings);
+std::string nav_bake_path(const std::string& folder, const std::string& name);
+
+// False with `error` set when the file cannot be written whole.
+bool write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile, std::string& error);
+
+// Null with `why` set to "missing", "stale" (the key differs) or "unreadable: ..." (damaged,
+// another format or Detour version). Safe off the game thread.
+std::shared_ptr<NavMesh> load_nav_bake(const std::string& path, uint64_t key, std::string& why);
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#include <DetourNavMeshQuery.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/arena_file.h"
+#include "content/arena_nav.h"
+#include "engine/nav/nav_bake.h"
+#include "support/temp_folder.h"
+
+namespace content {
+namespace {
+
+using engine::NavMesh;
+using engine::Vec3;
+
+// The corners of the straightened path from a to b, as a crowd agent would follow it.
+std::vector<Vec3> path(const NavMesh& mesh, Vec3 a, Vec3 b) {
+    const auto from = mesh.closest_point(a);
+    const auto to = mesh.closest_point(b);
+    if (!from || !to) return {};
+    dtQueryFilter filter;
+    dtPolyRef polys[256];
+    int npolys = 0;
+    const float start[3] = {from->position.x, from->position.y, from->position.z};
+    const float end[3] = {to->position.x, to->position.y, to->position.z};
+    mesh.query()->findPath(from->poly, to->poly, start, end, &filter, polys, &npolys, 256);
+    float corners[256 * 3];
+    int ncorners = 0;
+    mesh.query()->findStraightPath(start, end, polys, npolys, corners, nullptr, nullptr, &ncorners, 256);
+    std::vector<Vec3> out;
+    for (int i = 0; i < ncorners; ++i) out.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+    return out;
+}
+
+std::vector<Vec3> points_of(const ArenaDesc& arena) {
+    std::vector<Vec3> out = arena.nav_points;
+    out.insert(out.end(), arena.start_points.begin(), arena.start_points.end());
+    return out;
+}
+
+// Paths between every pair of the arena's points, exactly equal.
+void expect_same_paths(const NavMesh& a, const NavMesh& b, const ArenaDesc& arena) {
+    const auto points = points_of(arena);
+    for (size_t i = 0; i < points.size(); ++i)
+        for (size_t j = 0; j < points.size(); ++j) {
+            const auto pa = path(a, points[i], points[j]);
+            ASSERT_FALSE(pa.empty()) << i << " to " << j;
+            ASSERT_EQ(pa, path(b, points[i], points[j])) << i << " to " << j;
+        }
+}
+
+ArenaDesc read(const std::string& path) {
+    std::string error;
+    auto arena = read_arena_file(path, error);
+    EXPECT_TRUE(arena) << error;
+    return arena.value_or(ArenaDesc{});
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ShippedBake : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedBake, TheBuildStepsBakeServesAndGivesTheFreshMeshsPaths) {
+    const ArenaDesc arena = read(arena_path(GetParam()));
+    std::string note, error;
+    const auto baked = arena_nav_mesh(baked_data_dir(), GetParam(), arena, note, error);
+    ASSERT_TRUE(baked) << error;
+    EXPECT_EQ(note, "");
+    const auto fresh = engine::build_nav_mesh(to_nav_input(arena), error);
+    ASSERT_TRUE(fresh) << error;
+    EXPECT_EQ(baked->poly_count(), fresh->poly_count());
+    expect_same_paths(*baked, *fresh, arena);
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, ShippedBake, ::testing::Values("MAP_1", "MAP_2", "MAP_3", "MAP_4"));
+
+// A bake that does not belong to the arena as it is now is never used: the mesh is built from the
+// arena file at load, and the note says why.
+TEST(ArenaBake, AMissingStaleOrDamagedBakeIsRebuiltFromTheArenaFile) {
+    test_support::TempFolder dir("ta-bake");
+    const std::string original = text_of(arena_path("MAP_2"));
+    // The same arena with a long wall across the middle: paths through it change.
+    std::string edited = original;
+    const auto at = edited.find("\"obstacles\"");
+    ASSERT_NE(at, std::string::npos);
+    edited.insert(edited.find('[', at) + 1,
+                  R"({ "position": [0, 1.5, 0], "size": [70, 3, 2], "rotation_y": 0 },)");
+    const std::string original_file = dir.file("original/MAP_2.json"), edited_file = dir.file("edited/MAP_2.json");
+    write_text(original_file, original);
+    write_text(edited_file, edited);
+    const ArenaDesc before = read(original_file), after = read(edited_file);
+    ASSERT_NE(before.file_hash, after.file_hash);
+
+    std::string error;
+    const auto tile = engine::build_nav_mesh_data(to_nav_input(before), error);
+    ASSERT_FALSE(tile.empty()) << error;
+    const std::string bake = engine::nav_bake_path(dir.str(), "MAP_2");
+
+    struct Case {
+        const char* name;
+        std::string bytes;      // the bake file; empty: no file
+        const ArenaDesc* arena; // loaded as
+        const char* note;
+    };
+    ASSERT_TRUE(engine::write_nav_bake(bake, arena_bake_key(before), tile, error)) << error;
+    const std::string good = text_of(bake);
+    std::string flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x40);
+    const Case cases[] = {
+        {"missing", "", &before, "navigation mesh of MAP_2 built at load: bake missing"},
+        {"arena edited since", good, &after, "navigation mesh of MAP_2 built at load: bake stale"},
+        {"damaged", flipped, &before, "navigation mesh of MAP_2 built at load: bake unreadable: damaged"},
+        {"cut short", good.substr(0, good.size() - 100), &before,
+         "navigation mesh of MAP_2 built at load: bake unreadable: damaged"},
+        {"not a bake", original, &before, "navigation mesh of MAP_2 built at load: bake unreadable: not a bake"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(bake);
+        if (!c.bytes.empty()) write_text(bake, c.bytes);
+        std::string note;
+        const auto mesh = arena_nav_mesh(dir.str(), "MAP_2", *c.arena, note, error);
+        ASSERT_TRUE(mesh) << c.name << ": " << error;
+        EXPECT_EQ(note, c.note) << c.name;
+        const auto fresh = engine::build_nav_mesh(to_nav_input(*c.arena), error);
+        expect_same_paths(*mesh, *fresh, *c.arena);
+    }
+
+    // The edited arena's mesh really differs: the stale bake would have sent bots through the wall.
+    const auto old_mesh = engine::load_nav_mesh_data(tile, error);
+    const auto new_mesh = engine::build_nav_mesh(to_nav_input(after), error);
+    ASSERT_TRUE(old_mesh && new_mesh);
+    const auto points = points_of(after);
+    bool any_differs = false;
+    for (size_t i = 0; i < points.size() && !any_differs; ++i)
+        for (size_t j = 0; j < points.size() && !any_differs; ++j)
+            any_differs = path(*old_mesh, points[i], points[j]) != path(*new_mesh, points[i], points[j]);
+    EXPECT_TRUE(any_differs);
+
+    // Changed build settings make a bake stale as well.
+    ArenaDesc same = before;
+    engine::NavMeshInput wider = to_nav_input(before);
+    wider.agent_radius = 0.6f;
+    EXPECT_NE(engine::nav_bake_key(same.file_hash, wider), arena_bake_key(same));
+}
+
+TEST(ArenaBake, TileBytesDetourWouldMisreadAreRefused) {
+    const ArenaDesc arena = read(arena_path("MAP_1"));
+    std::string error;
+    const auto tile = engine::build_nav_mesh_data(to_nav_input(arena), error);
+    ASSERT_FALSE(tile.empty()) << error;
+    auto bad_magic = tile;
+    bad_magic[0] = char(bad_magic[0] ^ 1);
+    const std::vector<std::vector<unsigned char>> cases = {
+        {}, {tile.begin(), tile.begin() + 40}, {tile.begin(), tile.end() - 4}, bad_magic};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_FALSE(engine::load_nav_mesh_data(cases[i], error)) << i;
+        EXPECT_EQ(error, "navigation mesh: tile data do not add up to a tile") << i;
+    }
+    EXPECT_TRUE(engine::load_nav_mesh_data(tile, error)) << error;
+}
+
+}  // namespace
+}  // namespace content
