@@ -1,5 +1,7 @@
 #include "hud/SCORE_Panel.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/dump.h"
@@ -34,15 +36,45 @@ void SCORE_Panel::start() {
 
 void SCORE_Panel::update() {
     get_Player_List = &GAME_SUPER::Get_List();
+    if (written_ && !registry_changed(*get_Player_List)) return;
+    remember(*get_Player_List);
+    write_rows();
+    written_ = true;
+}
+
+bool SCORE_Panel::registry_changed(const Player_List_Map& list) const {
+    const auto& records = list.in_order();
+    if (records.size() != shown_.size()) return true;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const Player_Info& e = *records[i];
+        const Shown& s = shown_[i];
+        if (s.info != &e || s.score != e.Player_Score || s.mat != e.Player_Mat.get() || s.name != e.Player_Name ||
+            (e.Player_Mat && s.color != e.Player_Mat->color))
+            return true;
+    }
+    return false;
+}
+
+void SCORE_Panel::remember(const Player_List_Map& list) {
+    shown_.clear();
+    for (const auto& e : list.in_order())
+        shown_.push_back({e.get(), e->Player_Score, e->Player_Name, e->Player_Mat.get(),
+                          e->Player_Mat ? e->Player_Mat->color : engine::Color{}});
+    order_.clear();
+    for (const Shown& s : shown_) order_.push_back(&s);
+    // The same order as score_order(): equal scores keep registration order.
+    std::stable_sort(order_.begin(), order_.end(), [](const Shown* a, const Shown* b) { return a->score > b->score; });
+}
+
+void SCORE_Panel::write_rows() {
     int32_t r = 0;
-    for (const auto& e : score_order(*get_Player_List)) {
+    for (const Shown* e : order_) {
         if (r > kRows - 1) break;   // later entries have no row
         if (engine::Object* row = Score_List[r].get()) {
             if (auto* text = row->get_in_children<engine::Text>())
-                text->text = board_row_text(r + 1, e->Player_Score, e->Player_Name);
+                text->text = board_row_text(r + 1, e->score, e->name);
             // A team whose leader has not made its material yet keeps the swatch as it is.
-            if (auto* image = row->get_in_children<engine::Image>(); image && e->Player_Mat)
-                image->color = e->Player_Mat->color;
+            if (auto* image = row->get_in_children<engine::Image>(); image && e->mat) image->color = e->color;
         }
         ++r;
     }

@@ -1,8 +1,12 @@
 #pragma once
 // SCORE_Panel: the live leaderboard. Every frame shows the five best teams of the registry as five
 // rows (place, score, team name, a swatch in the team colour), copied once from a row template.
+// The rows are rewritten only in frames where a team, a score, a name or a team colour differs
+// from what they show; a frame without a change costs a comparison and allocates nothing.
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handles.h"
@@ -24,5 +28,21 @@ public:
     void dump_fields(nlohmann::json& out) const override;
 
 private:
+    // What the rows were last written from: the registry's records in registration order.
+    struct Shown {
+        const Player_Info* info;
+        int32_t score;
+        std::string name;
+        const engine::Material* mat;
+        engine::Color color;
+        bool operator==(const Shown&) const = default;
+    };
+    bool registry_changed(const Player_List_Map& list) const;
+    void remember(const Player_List_Map& list);
+    void write_rows();
+
     std::map<int32_t, engine::ObjectRef> Score_List;   // row index 0..4 -> row
+    std::vector<Shown> shown_;
+    std::vector<const Shown*> order_;                  // shown_ by score, the board's order
+    bool written_ = false;
 };

@@ -31,6 +31,7 @@ public:
     // Records in registration order.
     std::vector<std::shared_ptr<Player_Info>> records();
     std::vector<std::shared_ptr<const Player_Info>> records() const;
+    const std::vector<std::shared_ptr<Player_Info>>& in_order() const { return records_; }  // no copy
 
 private:
     std::map<std::string, std::size_t> index_;                // name -> position in records_

@@ -1,5 +1,7 @@
-// The live leaderboard: five rows rebuilt from the registry every frame.
+// The live leaderboard: five rows that follow the registry every frame.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "hud/SCORE_Panel.h"
 #include "hud_fixture.h"
@@ -59,6 +61,50 @@ TEST_F(Board, MoreThanFiveTeamsShowTheBestFiveTiesInRegistrationOrder) {
     set_score("D", 30);
     frames(1);
     EXPECT_EQ(row_texts()[4], "5)  20 # C") << "the human team below fifth place has no row";
+}
+
+// The rows follow every kind of change to the registry on the next frame, and only those.
+TEST_F(Board, EveryChangeOfTeamsScoresNamesOrColoursShowsOnTheNextFrame) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> texts;
+        engine::Color first_swatch;
+    };
+    const engine::Color red{1.f, 0.f, 0.f, 1.f}, blue{0.f, 0.f, 1.f, 1.f}, green{0.f, 1.f, 0.f, 1.f};
+    auto recolour = [](const std::string& team, engine::Color c) {
+        auto mat = std::make_shared<engine::Material>();
+        mat->color = c;
+        GAME_SUPER::Set_MAT(team, mat);
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, {"1)  30 # Player", "2)  20 # Bot", "", "", ""}, red},
+        {"a score", [this] { set_score("Bot", 40); }, {"1)  40 # Bot", "2)  30 # Player", "", "", ""}, blue},
+        {"a tie keeps registration order", [this] { set_score("Bot", 30); },
+         {"1)  30 # Player", "2)  30 # Bot", "", "", ""}, red},
+        {"a new team", [] { GAME_SUPER::ADD_Info("Cy"); }, {"1)  30 # Player", "2)  30 # Bot", "3)  0 # Cy", "", ""}, red},
+        {"a colour changed in place", [&] { GAME_SUPER::Get_List().find("Player")->Player_Mat->color = green; },
+         {"1)  30 # Player", "2)  30 # Bot", "3)  0 # Cy", "", ""}, green},
+        {"a new material", [&] { recolour("Player", blue); }, {"1)  30 # Player", "2)  30 # Bot", "3)  0 # Cy", "", ""},
+         blue},
+        {"a renamed record", [] { GAME_SUPER::Get_List().find("Bot")->Player_Name = "Bo"; },
+         {"1)  30 # Player", "2)  30 # Bo", "3)  0 # Cy", "", ""}, blue},
+        {"the registry refilled", [&] {
+             GAME_SUPER::Clear_Info();
+             for (const char* t : {"Dee", "Eve", "Fay"}) GAME_SUPER::ADD_Info(t);
+             GAME_SUPER::Get_List().find("Eve")->Player_Score = 10;
+             recolour("Eve", red);
+         },
+         {"1)  10 # Eve", "2)  0 # Dee", "3)  0 # Fay", "", ""}, red},
+    };
+    teams = {{"Player", 30, red}, {"Bot", 20, blue}};
+    start_match();
+    for (const Case& c : cases) {
+        c.change();
+        frames(1);
+        EXPECT_EQ(row_texts(), c.texts) << c.name;
+        EXPECT_EQ(swatch(0), c.first_swatch) << c.name;
+    }
 }
 
 TEST_F(Board, KeepsTheFinalStandingsOnceTheRegistryIsCleared) {
