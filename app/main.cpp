@@ -25,6 +25,7 @@
 namespace {
 
 constexpr float kHeadlessDt = 1.f / 60.f;
+constexpr int kExitDataFolderInUse = 8;
 
 bool write_state(const engine::World& world, const std::string& path) {
     nlohmann::json state = engine::dump_world(world);
@@ -74,7 +75,12 @@ int main(int argc, char** argv) {
     else
         engine::Random::seed_from_entropy();
 
-    if (!platform::init_data_folder(opt.data_dir, error)) {
+    switch (platform::init_data_folder(opt.data_dir, error)) {
+    case platform::DataFolder::ready: break;
+    case platform::DataFolder::in_use:
+        std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+        return kExitDataFolderInUse;
+    case platform::DataFolder::unusable:
         if (!opt.data_dir.empty()) {
             std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
             return 3;
@@ -93,6 +99,7 @@ int main(int argc, char** argv) {
     content::configure(world, content_options);
     // Headless runs prepare background loads on the game thread, so a seed replays exactly.
     world.scenes().set_threaded(!opt.headless);
+    content::load_profile_for_start_scene(world, opt.scene);
     if (!world.scenes().load(opt.scene)) {
         std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", opt.scene.c_str());
         return 2;

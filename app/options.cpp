@@ -26,7 +26,8 @@ bool parse_size(const std::string& text, int& w, int& h) {
 const char* usage_text() {
     return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N] [--autoplay [--bonus]] [--name TEXT]\n"
            "                   [--frames N] [--screenshot FILE.png] [--window WxH] [--scene NAME]\n"
-           "                   [--dump-state FILE.json]\n";
+           "                   [--dump-state FILE.json]\n"
+           "exit 7: autoplay with a failed profile save; exit 8: data folder in use by another program\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {

@@ -2,6 +2,7 @@
 
 #include "content/autoplay_steps.h"
 #include "engine/core/world.h"
+#include "match/GAME_SUPER.h"
 
 namespace content {
 
@@ -24,6 +25,6 @@ void before_frame(engine::World& world) {
 }
 
 bool autoplay_finished() { return finished; }
-int autoplay_status() { return 0; }
+int autoplay_status() { return options.autoplay && GAME_SUPER::save_failures() > 0 ? kExitSaveFailed : 0; }
 
 }  // namespace content

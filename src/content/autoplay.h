@@ -15,6 +15,9 @@ struct ContentOptions {
     std::optional<std::string> name;    // typed into the menu's name field
 };
 
+// Exit status of an autoplay run in which a profile save failed (the result is still printed).
+inline constexpr int kExitSaveFailed = 7;
+
 void configure(engine::World& world, const ContentOptions& options);
 void before_frame(engine::World& world);   // feeds the autopilot's input for the next frame
 bool autoplay_finished();                  // the result has been printed

@@ -5,7 +5,9 @@
 #include "content/scene_hud.h"
 #include "content/scene_menu.h"
 #include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
 #include "hud/GAME_MENU.h"
+#include "match/GAME_SUPER.h"
 
 namespace content {
 
@@ -14,6 +16,11 @@ void register_content(engine::World& world) {
     register_arena_scenes(world);
     register_front_end(world);
     register_hud(world);
+}
+
+void load_profile_for_start_scene(engine::World& world, const std::string& scene) {
+    const bool menu = scene == "Main" || scene == "MAIN";
+    if (!menu && world.scenes().has(scene)) GAME_SUPER::First_Data();
 }
 
 void on_escape(engine::World& world) {

@@ -39,8 +39,9 @@ void MAIN::update() {
 void MAIN::Click_GamePlay() {
     const engine::InputField* field = Main_Player_name.get();
     const std::string name = field ? field->text : std::string();
+    const std::optional<std::string> saved = GAME_SUPER::Real_Player_name;
     GAME_SUPER::Real_Player_name = name;
-    GAME_SUPER::Save_Real_Player_nam(name);
+    if (!GAME_SUPER::Save_Real_Player_nam(name)) GAME_SUPER::Real_Player_name = saved;  // keep what the file holds
     Loding::SC = "MAP";
     object().world().scenes().load("Loding");
 }

@@ -109,8 +109,9 @@ void Store::Click_newPlayer() {
         if (engine::Object* effect = world.instantiate(fx, po->transform().position(), po->transform().rotation()))
             world.destroy(*effect, 0.5f);
     }
+    const int32_t saved = GAME_SUPER::SelectPlayer_num;
     GAME_SUPER::SelectPlayer_num = select_num;
-    GAME_SUPER::Save_SelectPlayer(select_num);
+    if (!GAME_SUPER::Save_SelectPlayer(select_num)) GAME_SUPER::SelectPlayer_num = saved;  // keep what the file holds
 }
 
 void Store::Click_Gm_Main() {

@@ -76,10 +76,8 @@ void GAME_MENU::result_walk(const std::function<void(int32_t place, int32_t scor
     for (const auto& e : ordered) {
         if (e->Player_Name == Player_Name) {
             const int32_t S = e->Player_Score;
-            if (S > GAME_SUPER::TopScore) {
-                GAME_SUPER::Save_TopScore(S);
-                GAME_SUPER::TopScore = S;
-            }
+            // A best score that could not be saved is not shown as the best either.
+            if (S > GAME_SUPER::TopScore && GAME_SUPER::Save_TopScore(S)) GAME_SUPER::TopScore = S;
             write_texts(place, S);
             plus_score = S;
             GAME_SUPER::Clear_Info();

@@ -78,15 +78,20 @@ public:
     static std::string Total_Socre_path;
     static std::string PlayerName_path;
 
+    static constexpr int32_t Skin_count = 16;              // skins 1..16; any other stored number shows skin 1
+
     static void First_Data();
     static void Load_SelectPlayer();
     static void Load_TopScore();
     static void Load_Total_Score();
     static void Load_Real_Player_name();
-    static void Save_SelectPlayer(int32_t num);
-    static void Save_TopScore(int32_t num);
-    static void Save_Total_Score(int32_t num);
-    static void Save_Real_Player_nam(const std::string& nm);
+    // Each saver returns whether its file now holds the new value; when it does not, the log says
+    // why and the value in memory stays the saved one. A file found unreadable is moved aside first.
+    static bool Save_SelectPlayer(int32_t num);
+    static bool Save_TopScore(int32_t num);
+    static bool Save_Total_Score(int32_t num);            // the total saturates at 2^31-1, never wraps
+    static bool Save_Real_Player_nam(const std::string& nm);
+    static int32_t save_failures();                        // saves that failed since class initialisation
 
     // ---------------------------------------------------------------- [SECTION] Class initialisation
     // Puts every member back to its value after class initialisation (registry first, then the

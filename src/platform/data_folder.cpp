@@ -1,48 +1,95 @@
 #include "platform/data_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "platform/data_folder_files.h"
 
 namespace platform {
 
 namespace {
 std::string data_path = ".";
+int lock_fd = -1;   // open for as long as the folder is ours; closing it lets the lock go
 
 std::string default_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/trail-arena";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/trail-arena";
     return "./trail-arena-data";
 }
+
+void release_lock() {
+    if (lock_fd >= 0) ::close(lock_fd);
+    lock_fd = -1;
+}
+
+// The lock is an advisory lock on a file in the folder: the system lets it go when the program
+// ends however it ends, so a crash never leaves the folder locked.
+DataFolder take_lock(const std::string& dir, std::string& error) {
+    const std::string path = dir + "/.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot write to data folder " + dir + ": " + path + ": " + std::strerror(errno);
+        return DataFolder::unusable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            error = "data folder " + dir + " is in use by another program; close it or choose another --data-dir";
+            return DataFolder::in_use;
+        }
+        error = "cannot lock data folder " + dir + ": " + std::strerror(err);
+        return DataFolder::unusable;
+    }
+    lock_fd = fd;
+    return DataFolder::ready;
+}
+
+// Probe that we can actually write there: a read-only folder would lose every save.
+bool probe_writable(const std::string& dir, std::string& error) {
+    std::string probe;
+    const int fd = create_unique_file(dir + "/.write-test", "probe", probe, error);
+    if (fd < 0) {
+        error = "cannot write to data folder " + dir + ": " + error;
+        return false;
+    }
+    const bool written = ::write(fd, "x", 1) == 1;
+    const int err = errno;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) error = "cannot write to data folder " + dir + ": " + std::strerror(err);
+    return written;
+}
 }  // namespace
 
-bool init_data_folder(const std::string& override_dir, std::string& error) {
+DataFolder init_data_folder(const std::string& override_dir, std::string& error) {
     std::string dir = override_dir.empty() ? default_dir() : override_dir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     data_path = dir;
+    release_lock();
 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
         error = "cannot create data folder " + dir + ": " + ec.message();
-        return false;
+        return DataFolder::unusable;
     }
     if (!std::filesystem::is_directory(dir, ec)) {
         error = "data folder " + dir + " is not a folder";
-        return false;
+        return DataFolder::unusable;
     }
-    // Probe that we can actually write there: a read-only folder would lose every save.
-    const std::string probe = dir + "/.write-test";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out || !(out << 'x') || !out.flush()) {
-            error = "cannot write to data folder " + dir;
-            return false;
-        }
-    }
-    std::filesystem::remove(probe, ec);
-    return true;
+    const DataFolder locked = take_lock(dir, error);
+    if (locked != DataFolder::ready) return locked;
+    if (probe_writable(dir, error)) return DataFolder::ready;
+    release_lock();
+    return DataFolder::unusable;
 }
 
 const std::string& persistent_data_path() { return data_path; }

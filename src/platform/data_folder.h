@@ -1,19 +1,26 @@
 #pragma once
-// The persistent data folder: where the profile files live.
+// The persistent data folder: where the profile files live. A program holds the folder it uses
+// locked for as long as it runs, so two programs never mix their saves in one folder.
 #include <string>
 
 namespace platform {
 
+enum class DataFolder {
+    ready,      // created, writable and locked for this program
+    unusable,   // cannot be created or written
+    in_use,     // another program holds it
+};
+
 // Picks the folder: `override_dir` when not empty, else $XDG_DATA_HOME/trail-arena, else
-// ~/.local/share/trail-arena. Creates it. Returns false (and says why in `error`) when it cannot
-// be created or written; the folder is remembered either way so the game runs on with values in
-// memory.
-bool init_data_folder(const std::string& override_dir, std::string& error);
+// ~/.local/share/trail-arena. Creates it, takes its lock (the file ".lock" in it; a lock held on
+// another folder is let go) and checks it can be written; `error` says why when it is not ready.
+// The folder is remembered either way, so a program may run on with values in memory.
+DataFolder init_data_folder(const std::string& override_dir, std::string& error);
 
 // The folder's path without a trailing separator; the profile appends "/name.dat".
 const std::string& persistent_data_path();
 
-// For tests: point the data folder somewhere without checking it.
+// For tests: point the data folder somewhere without checking or locking it.
 void set_persistent_data_path(std::string path);
 
 }  // namespace platform

@@ -1,10 +1,14 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "engine/core/log.h"
 #include "match/GAME_SUPER.h"
 #include "platform/data_folder.h"
-#include "profile/file_io.h"
+#include "platform/data_folder_files.h"
 #include "profile/single_value_file.h"
 
 int32_t GAME_SUPER::SelectPlayer_num = 1;
@@ -24,6 +28,11 @@ constexpr int32_t default_TopScore = 0;
 constexpr int32_t default_Total_Score = 0;
 constexpr const char* default_Real_Player_name = "Player";
 
+// Files that are there but could not be read as their kind. Whatever they hold may still matter to
+// the player, so they are moved aside before their value is written anew, never overwritten.
+std::set<std::string> unreadable;
+int32_t failed_saves = 0;
+
 enum class Presence { missing, present, unknown };
 
 Presence presence(const std::string& path, std::string& error) {
@@ -41,41 +50,74 @@ void log_cannot(const char* verb, const std::string& path, const std::string& wh
     engine::log_line(std::string("cannot ") + verb + " " + path + ": " + why);
 }
 
+void cannot_load(const std::string& path, const std::string& why) {
+    log_cannot("load", path, why);
+    unreadable.insert(path);
+}
+
 // The loaders' steps. A file that is there but unreadable or not of its kind is reported and left
-// alone, and the value keeps what it holds, exactly as for an empty file.
+// where it is, and the value keeps what it holds, exactly as for an empty file. True when the
+// value was read from the file.
 template <class Value, class Read>
-void load_value(const std::string& path, Value& value, Read read) {
+bool load_value(const std::string& path, Value& value, Read read) {
     std::string error;
     switch (presence(path, error)) {
-        case Presence::missing: engine::log_line("파일없음 로드실패"); return;
-        case Presence::unknown: log_cannot("load", path, error); return;
+        case Presence::missing: engine::log_line("파일없음 로드실패"); return false;
+        case Presence::unknown: cannot_load(path, error); return false;
         case Presence::present: break;
     }
-    const auto file = profile::read_file(path);
+    const auto file = platform::read_data_file(path);
     if (!file) {
-        log_cannot("load", path, file.error);
-        return;
+        cannot_load(path, file.error);
+        return false;
     }
-    if (file.value->empty()) {
+    if (file.bytes->empty()) {
         engine::log_line("파일이 없음");
-        return;
+        return false;
     }
     engine::log_line("파일이 있음");
-    auto parsed = read(*file.value);
+    auto parsed = read(*file.bytes);
     if (!parsed) {
-        log_cannot("load", path, parsed.error);
-        return;
+        cannot_load(path, parsed.error);
+        return false;
     }
     value = std::move(*parsed.value);
+    unreadable.erase(path);
+    return true;
+}
+
+bool failed(const std::string& path, const std::string& why) {
+    log_cannot("save", path, why);
+    ++failed_saves;
+    return false;
+}
+
+// Before a file found unreadable is replaced: rename it aside. False when it is still in the way.
+bool keep_unreadable_file(const std::string& path) {
+    if (!unreadable.contains(path)) return true;
+    std::string error;
+    if (const auto aside = platform::move_aside(path, "unreadable", error)) {
+        engine::log_line("moved unreadable " + path + " aside to " + *aside);
+    } else {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0) return failed(path, "cannot move the unreadable file aside: " + error);
+    }
+    unreadable.erase(path);  // kept aside, or gone meanwhile
+    return true;
 }
 
 // True when the file now holds exactly `bytes`; otherwise the old file is untouched and the log
 // says why.
 bool save_bytes(const std::string& path, const profile::Bytes& bytes) {
-    const std::string error = profile::save_file_atomically(path, bytes);
-    if (error.empty()) return true;
-    log_cannot("save", path, error);
-    return false;
+    if (!keep_unreadable_file(path)) return false;
+    const platform::FileSave saved = platform::save_file_atomically(path, bytes);
+    if (!saved.written) return failed(path, saved.error);
+    if (!saved.error.empty()) {
+        // In place, but the rename may not last a crash: the save counts as failed, the value as saved.
+        engine::log_line("saved " + path + ", but it may not survive a crash: " + saved.error);
+        ++failed_saves;
+    }
+    return true;
 }
 
 // First_Data's step for one value. The default goes into memory only once its file holds it, so a
@@ -97,6 +139,8 @@ void GAME_SUPER::init_profile() {
     TopScore = 0;
     Total_Score = 0;
     Real_Player_name.reset();
+    unreadable.clear();
+    failed_saves = 0;
 
     const std::string& dir = platform::persistent_data_path();
     SelectPlayer_path = dir + "/selectplayer.dat";
@@ -117,26 +161,40 @@ void GAME_SUPER::First_Data() {
                    [] { Real_Player_name = default_Real_Player_name; });
 }
 
-void GAME_SUPER::Load_SelectPlayer() { load_value(SelectPlayer_path, SelectPlayer_num, profile::read_int32_file); }
+void GAME_SUPER::Load_SelectPlayer() {
+    int32_t num = 0;
+    if (!load_value(SelectPlayer_path, num, profile::read_int32_file)) return;
+    // A skin we have no model for shows skin 1; the file keeps its number until a skin is chosen.
+    if (num < 1 || num > Skin_count) {
+        engine::log_line("skin " + std::to_string(num) + " in " + SelectPlayer_path + " is not one of 1 to " +
+                         std::to_string(Skin_count) + "; showing skin 1");
+        num = 1;
+    }
+    SelectPlayer_num = num;
+}
+
 void GAME_SUPER::Load_TopScore() { load_value(TopSocre_path, TopScore, profile::read_int32_file); }
 void GAME_SUPER::Load_Total_Score() { load_value(Total_Socre_path, Total_Score, profile::read_int32_file); }
 void GAME_SUPER::Load_Real_Player_name() { load_value(PlayerName_path, Real_Player_name, profile::read_string_file); }
 
-void GAME_SUPER::Save_SelectPlayer(int32_t num) { save_bytes(SelectPlayer_path, profile::encode_int32_file(num)); }
+bool GAME_SUPER::Save_SelectPlayer(int32_t num) { return save_bytes(SelectPlayer_path, profile::encode_int32_file(num)); }
 
-void GAME_SUPER::Save_TopScore(int32_t num) { save_bytes(TopSocre_path, profile::encode_int32_file(num)); }
+bool GAME_SUPER::Save_TopScore(int32_t num) { return save_bytes(TopSocre_path, profile::encode_int32_file(num)); }
 
-void GAME_SUPER::Save_Total_Score(int32_t num) {
-    // 32-bit two's-complement addition: a total past the top wraps instead of being undefined.
-    const auto total = static_cast<int32_t>(static_cast<uint32_t>(Total_Score) + static_cast<uint32_t>(num));
-    if (save_bytes(Total_Socre_path, profile::encode_int32_file(total))) Total_Score = total;
+bool GAME_SUPER::Save_Total_Score(int32_t num) {
+    // Saturating: a lifetime total near the top stays at the top instead of turning negative.
+    const auto total = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Total_Score} + num, INT32_MIN, INT32_MAX));
+    if (!save_bytes(Total_Socre_path, profile::encode_int32_file(total))) return false;
+    Total_Score = total;
+    return true;
 }
 
-void GAME_SUPER::Save_Real_Player_nam(const std::string& nm) {
+bool GAME_SUPER::Save_Real_Player_nam(const std::string& nm) {
     const auto file = profile::encode_string_file(nm);
-    if (!file) {
-        log_cannot("save", PlayerName_path, file.error);
-        return;
-    }
-    if (save_bytes(PlayerName_path, *file.value)) Real_Player_name = nm;
+    if (!file) return failed(PlayerName_path, file.error);
+    if (!save_bytes(PlayerName_path, *file.value)) return false;
+    Real_Player_name = nm;
+    return true;
 }
+
+int32_t GAME_SUPER::save_failures() { return failed_saves; }

@@ -135,11 +135,13 @@ TEST_F(Menu, PreviewComesFromTheStoredSkinsTemplate) {
     EXPECT_EQ(menu().MP_Pos1->parent(), menu().Main_MP.get()) << "the anchor is carried by the turntable";
 }
 
-TEST_F(Menu, SkinWithoutATemplateShowsNoPreviewAndTheMenuStillWorks) {
+// No skin 99 exists: the menu shows skin 1 and the file keeps its number.
+TEST_F(Menu, StoredSkinWithoutAModelShowsSkinOneAndTheMenuStillWorks) {
     write_int("selectplayer.dat", 99);
     engine::LogCapture log;
     open("Main");
-    EXPECT_EQ(preview(), nullptr);
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(preview()->name, "MAIN_Player 1");
     EXPECT_EQ(field_text(), "Player");
     ASSERT_TRUE(engine::press_button(world, names::kPlay));
     EXPECT_EQ(Loding::SC, "MAP");

@@ -178,12 +178,10 @@ TEST_F(StoreScene, ALeftStoreNoLongerListens) {
     EXPECT_FALSE(Store::select_btn_view_YN);
 }
 
-TEST_F(StoreScene, TheStoredSkinWithoutAModelShowsNone) {
+TEST_F(StoreScene, TheStoredSkinWithoutAModelShowsSkinOne) {
     write_int("selectplayer.dat", 40);
-    engine::LogCapture log;
     open_store(0);
-    EXPECT_TRUE(shown_models().empty());
-    EXPECT_TRUE(log.contains("store: no model for skin 40"));
+    EXPECT_EQ(shown_models(), std::vector<std::string>{"MAIN_Player 1"});
     press_skin(4);
     EXPECT_EQ(shown_models(), std::vector<std::string>{"MAIN_Player 4"});
 }

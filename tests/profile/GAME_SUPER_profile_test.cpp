@@ -3,6 +3,10 @@
 #include <climits>
 #include <filesystem>
 #include <functional>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "match/GAME_SUPER.h"
@@ -10,6 +14,7 @@
 #include "profile/profile_state.h"
 #include "profile/profile_test_support.h"
 #include "profile/single_value_file.h"
+#include "support/file_faults.h"
 
 namespace {
 
@@ -158,10 +163,13 @@ TEST_F(Profile, SaveTotalScoreAddsAndWritesTheNewTotal) {
     EXPECT_EQ(GAME_SUPER::Total_Score, 150);
     EXPECT_EQ(read_bytes(total()), int_file(150));
 
-    GAME_SUPER::Total_Score = INT32_MAX;  // two's complement, no overflow test
-    GAME_SUPER::Save_Total_Score(1);
-    EXPECT_EQ(GAME_SUPER::Total_Score, INT32_MIN);
-    EXPECT_EQ(read_bytes(total()), int_file(INT32_MIN));
+    // Near the top the total saturates instead of wrapping negative.
+    for (const auto& [before, add] : {std::pair{INT32_MAX, 1}, std::pair{INT32_MAX - 10, 250}, std::pair{INT32_MAX, INT32_MAX}}) {
+        GAME_SUPER::Total_Score = before;
+        EXPECT_TRUE(GAME_SUPER::Save_Total_Score(add));
+        EXPECT_EQ(GAME_SUPER::Total_Score, INT32_MAX);
+        EXPECT_EQ(read_bytes(total()), int_file(INT32_MAX));
+    }
     EXPECT_EQ(read_bytes(best()), int_file(0));  // the best score is a file of its own
 }
 
@@ -271,7 +279,140 @@ TEST_F(Profile, UnreadableFileIsReported) {
     std::filesystem::create_directory(best());  // present, but not a file
     engine::LogCapture log;
     GAME_SUPER::Load_TopScore();
-    EXPECT_EQ(log.lines(), Lines{"cannot load " + best() + ": Is a directory"});
+    EXPECT_EQ(log.lines(), Lines{"cannot load " + best() + ": not a regular file"});
+}
+
+// What the folder holds besides the four files: the names of files moved aside.
+std::vector<std::string> moved_aside(const profile_test::TempFolder& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().find(".unreadable-") != std::string::npos) out.push_back(e.path().string());
+    return out;
+}
+
+// A total file present but not readable as a total: the load keeps the value in memory and leaves
+// the file as found; the next save moves it aside (named in the log) and only then writes anew.
+TEST_F(Profile, UnreadableFilesAreMovedAsideBeforeTheNextSave) {
+    using test_support::FileFault;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        std::optional<FileFault> fault;
+        std::string load_error;
+        std::filesystem::file_type kept;
+    };
+    const auto bytes = [](Bytes b) { return [b](const std::string& p) { write_bytes(p, b); }; };
+    Bytes cut = int_file(1000);
+    cut.resize(40);
+    const Case cases[] = {
+        {"corrupt", bytes(cut), std::nullopt, "file ends at offset 40 inside the member name (7 bytes from offset 40)",
+         std::filesystem::file_type::regular},
+        {"a string", bytes(name_file("1000")), std::nullopt, "holds a string, not an integer", std::filesystem::file_type::regular},
+        {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, std::nullopt, "not a regular file",
+         std::filesystem::file_type::fifo},
+        {"link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, std::nullopt,
+         "not a regular file", std::filesystem::file_type::symlink},
+        {"EIO on every open", bytes(int_file(1000)), FileFault{FileFault::Call::open, EIO, -1, "Total_Score"},
+         "Input/output error", std::filesystem::file_type::regular},
+        {"not permitted", bytes(int_file(1000)), FileFault{FileFault::Call::open, EACCES, -1, "Total_Score"},
+         "Permission denied", std::filesystem::file_type::regular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        profile_test::TempFolder folder;
+        platform::set_persistent_data_path(folder.str());
+        GAME_SUPER::Class_Init();
+        const std::string path = GAME_SUPER::Total_Socre_path;
+        c.plant(path);
+        {
+            std::optional<test_support::FileFaults> faults;
+            if (c.fault) faults.emplace(*c.fault);
+            engine::LogCapture log;
+            GAME_SUPER::First_Data();
+            const Lines lines = log.lines();
+            EXPECT_NE(std::find(lines.begin(), lines.end(), "cannot load " + path + ": " + c.load_error), lines.end());
+        }
+        EXPECT_EQ(GAME_SUPER::Total_Score, 0);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.kept);
+        EXPECT_TRUE(moved_aside(folder).empty());
+
+        engine::LogCapture log;
+        EXPECT_TRUE(GAME_SUPER::Save_Total_Score(250));
+        const std::vector<std::string> aside = moved_aside(folder);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(log.lines(), Lines{"moved unreadable " + path + " aside to " + aside[0]});
+        EXPECT_EQ(std::filesystem::symlink_status(aside[0]).type(), c.kept);
+        if (c.kept == std::filesystem::file_type::regular && !c.fault) {
+            c.plant(dir.file("planted"));
+            EXPECT_EQ(read_bytes(aside[0]), read_bytes(dir.file("planted")));
+        }
+        EXPECT_EQ(read_bytes(path), int_file(250));
+
+        GAME_SUPER::Save_Total_Score(1);  // moved once, then saved as usual
+        EXPECT_EQ(moved_aside(folder).size(), 1u);
+        EXPECT_EQ(read_bytes(path), int_file(251));
+    }
+}
+
+// One failure to open, or a few, is retried: the total is loaded, not counted again from 0.
+TEST_F(Profile, TransientErrorsAtLoadAreRetried) {
+    write_bytes(total(), int_file(1000));
+    for (const int err : {EIO, ENOSPC, EINTR}) {
+        SCOPED_TRACE(err);
+        GAME_SUPER::Class_Init();
+        test_support::FileFaults faults({test_support::FileFault::Call::open, err, platform::read_attempts - 1, "Total_Score"});
+        GAME_SUPER::First_Data();
+        EXPECT_EQ(GAME_SUPER::Total_Score, 1000);
+        EXPECT_EQ(faults.failed(), platform::read_attempts - 1);
+    }
+    GAME_SUPER::Save_Total_Score(250);
+    EXPECT_EQ(read_bytes(total()), int_file(1250));
+    EXPECT_TRUE(moved_aside(dir).empty());
+}
+
+TEST_F(Profile, FailedSavesAreCountedAndAFailedFolderSyncIsReported) {
+    GAME_SUPER::First_Data();
+    EXPECT_EQ(GAME_SUPER::save_failures(), 0);
+    {
+        test_support::FileFaults faults({test_support::FileFault::Call::write, ENOSPC, 1});
+        EXPECT_FALSE(GAME_SUPER::Save_Total_Score(40));
+    }
+    EXPECT_EQ(GAME_SUPER::Total_Score, 0);
+    EXPECT_EQ(GAME_SUPER::save_failures(), 1);
+
+    engine::LogCapture log;
+    {
+        test_support::FileFaults faults({test_support::FileFault::Call::fsync, EIO, 1, "", true});
+        EXPECT_TRUE(GAME_SUPER::Save_Total_Score(40));
+    }
+    // The new file is in place, so memory follows it; the save still counts as failed.
+    EXPECT_EQ(log.lines(), Lines{"saved " + total() + ", but it may not survive a crash: cannot sync its folder: Input/output error"});
+    EXPECT_EQ(GAME_SUPER::Total_Score, 40);
+    EXPECT_EQ(read_bytes(total()), int_file(40));
+    EXPECT_EQ(GAME_SUPER::save_failures(), 2);
+    EXPECT_FALSE(GAME_SUPER::Save_Real_Player_nam("bad\xFF"));
+    EXPECT_EQ(GAME_SUPER::save_failures(), 3);
+}
+
+// A skin number we have no model for shows skin 1; the file keeps its number.
+TEST_F(Profile, SkinOutsideTheRangeShowsSkinOne) {
+    for (const int32_t stored : {0, -1, 17, INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(stored);
+        GAME_SUPER::Class_Init();
+        GAME_SUPER::SelectPlayer_num = 7;
+        write_bytes(selection(), int_file(stored));
+        engine::LogCapture log;
+        GAME_SUPER::Load_SelectPlayer();
+        EXPECT_EQ(GAME_SUPER::SelectPlayer_num, 1);
+        EXPECT_EQ(log.lines(), (Lines{"파일이 있음", "skin " + std::to_string(stored) + " in " + selection() +
+                                                         " is not one of 1 to 16; showing skin 1"}));
+        EXPECT_EQ(read_bytes(selection()), int_file(stored));
+    }
+    for (const int32_t stored : {1, 16}) {
+        write_bytes(selection(), int_file(stored));
+        GAME_SUPER::Load_SelectPlayer();
+        EXPECT_EQ(GAME_SUPER::SelectPlayer_num, stored);
+    }
 }
 
 TEST_F(Profile, StateShowsTheFourValuesByName) {

@@ -1,9 +1,5 @@
 #pragma once
 // Shared by the profile tests: a fresh folder per test, hex fixtures, a way to make writes fail.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +8,7 @@
 #include <string_view>
 
 #include "profile/single_value_file.h"
+#include "support/files.h"
 #include "support/temp_folder.h"
 
 namespace profile_test {
@@ -45,37 +42,8 @@ inline const profile::Bytes& string_file_holding_Player() {
     return b;
 }
 
-inline profile::Bytes read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void write_bytes(const std::string& path, const profile::Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// While alive, no file of this process may grow past `limit` bytes: a write beyond it fails as it
-// would on a full disk, after the bytes that still fit have been written.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write with EFBIG instead of killing us
-        rlimit lower = saved_;
-        lower.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, saved_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*saved_handler_)(int) = nullptr;
-};
+using test_support::FileSizeLimit;
+using test_support::read_bytes;
+using test_support::write_bytes;
 
 }  // namespace profile_test

@@ -1,0 +1,214 @@
+#include "platform/data_folder_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+std::string reason(int err) { return std::strerror(err); }
+
+// Closes on every path out; a failed close of a written file is still reported by the caller.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Errors that a second try may not meet: a disk that hiccups, a full table of open files, a signal.
+bool may_pass(int err) {
+    return err == EIO || err == ENOSPC || err == EINTR || err == EAGAIN || err == ENOMEM || err == ENFILE ||
+           err == EMFILE || err == EBUSY || err == ETIMEDOUT;
+}
+
+// One attempt at the whole file; sets `err` to the failing call's errno, or 0 for a refusal that
+// no retry changes (not a regular file, too large).
+FileRead read_once(const std::string& path, int& err) {
+    err = 0;
+    const FileCalls& calls = file_calls();
+    // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
+    Fd fd(calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    if (fd.get() < 0) {
+        err = errno;
+        return {std::nullopt, reason(err)};
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        err = errno;
+        return {std::nullopt, reason(err)};
+    }
+    if (!S_ISREG(st.st_mode)) return {std::nullopt, "not a regular file"};
+    if (static_cast<std::uint64_t>(st.st_size) > max_data_file_size)
+        return {std::nullopt, "larger than " + std::to_string(max_data_file_size) + " bytes"};
+    // Grow only by what the file actually yields, never past the cap, whatever its size said.
+    std::vector<std::uint8_t> out;
+    std::uint8_t chunk[4096];
+    for (;;) {
+        const ssize_t n = calls.read(fd.get(), chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errno;
+            return {std::nullopt, reason(err)};
+        }
+        if (n == 0) break;
+        if (out.size() + static_cast<std::size_t>(n) > max_data_file_size)
+            return {std::nullopt, "larger than " + std::to_string(max_data_file_size) + " bytes"};
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    return {std::move(out), {}};
+}
+
+std::string utc_stamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// A rename that fails with EEXIST instead of replacing what is there.
+int rename_no_replace(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without that flag: a hard link is never made over an existing name either.
+    if (::link(from, to) != 0) return -1;
+    return ::unlink(from);
+}
+
+int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+ssize_t system_read(int fd, void* buf, std::size_t n) { return ::read(fd, buf, n); }
+ssize_t system_write(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
+
+}  // namespace
+
+FileCalls system_file_calls() { return {system_open, system_read, system_write, ::fsync, ::rename}; }
+
+FileCalls& file_calls() {
+    static FileCalls calls = system_file_calls();
+    return calls;
+}
+
+FileRead read_data_file(const std::string& path) {
+    int err = 0;
+    FileRead result;
+    for (int attempt = 1; attempt <= read_attempts; ++attempt) {
+        result = read_once(path, err);
+        if (result || !may_pass(err)) break;
+        if (attempt < read_attempts) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
+    }
+    return result;
+}
+
+int create_unique_file(const std::string& path, std::string_view label, std::string& temp_path, std::string& error) {
+    // Unique per process and per call, so two programs or two saves never share a name; O_EXCL also
+    // refuses a link planted under the name instead of writing through it.
+    static std::mt19937_64 names{std::random_device{}()};
+    for (int tries = 0; tries < 16; ++tries) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, "-%d-%016llx", static_cast<int>(::getpid()),
+                      static_cast<unsigned long long>(names()));
+        temp_path = path + "." + std::string(label) + suffix;
+        const int fd = file_calls().open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) {
+            error = reason(errno);
+            return -1;
+        }
+    }
+    error = "no unused temporary name beside " + path;
+    return -1;
+}
+
+std::optional<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
+    std::string temp;
+    Fd fd(create_unique_file(path, "tmp", temp, error));
+    if (fd.get() < 0) return std::nullopt;
+    const FileCalls& calls = file_calls();
+    const auto fail = [&](int err) {
+        error = reason(err);
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = calls.write(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(errno);
+        done += static_cast<std::size_t>(n);
+    }
+    if (calls.fsync(fd.get()) != 0) return fail(errno);
+    if (!fd.close()) return fail(errno);
+    return temp;
+}
+
+FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path) {
+    if (file_calls().rename(temp_path.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp_path.c_str());  // the old file stays as it was
+        return {false, reason(err)};
+    }
+    // The new file is in place; the rename itself lasts a crash only once its folder is synced.
+    Fd dir(file_calls().open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (dir.get() < 0) return {true, "cannot open its folder to sync it: " + reason(errno)};
+    if (file_calls().fsync(dir.get()) != 0) return {true, "cannot sync its folder: " + reason(errno)};
+    return {true, {}};
+}
+
+FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > max_data_file_size)
+        return {false, std::to_string(bytes.size()) + " bytes is more than a data file may hold"};
+    std::string error;
+    const auto temp = write_temp_file(path, bytes, error);
+    if (!temp) return {false, error};
+    return replace_with_temp_file(*temp, path);
+}
+
+FileSave save_file_atomically(const std::string& path, std::string_view text) {
+    return save_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::optional<std::string> move_aside(const std::string& path, std::string_view label, std::string& error) {
+    const std::string base = path + "." + std::string(label) + "-" + utc_stamp();
+    for (int n = 1; n <= 100; ++n) {
+        const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
+        if (rename_no_replace(path.c_str(), aside.c_str()) == 0) return aside;
+        if (errno != EEXIST) {
+            error = reason(errno);
+            return std::nullopt;
+        }
+    }
+    error = "no unused name beside it";
+    return std::nullopt;
+}
+
+}  // namespace platform

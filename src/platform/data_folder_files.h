@@ -1,0 +1,71 @@
+#pragma once
+// Whole-file reads and crash-safe whole-file writes for the small files of the data folder (the
+// profile, the settings).
+//
+// A save never rewrites a file in place: the bytes go to a new temporary file beside it (created
+// exclusively under a unique name, never through a link), are flushed to disk and only then renamed
+// over the old file. A crash, a full disk or a failed write at any point leaves either the old file
+// or the new one whole, never an empty or half-written one, and never touches anything outside.
+//
+// A read opens regular files only (a FIFO, a device or a folder is refused without blocking), stops
+// at max_data_file_size and retries an error that may pass (EIO, ENOSPC, EINTR, ...) a few times.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr std::size_t max_data_file_size = std::size_t{1} << 20;  // far above any file we write
+inline constexpr int read_attempts = 3;
+
+struct FileRead {
+    std::optional<std::vector<std::uint8_t>> bytes;  // the whole file
+    std::string error;                               // the reason, when there are no bytes
+    explicit operator bool() const { return bytes.has_value(); }
+};
+
+struct FileSave {
+    bool written = false;   // the file now holds the new bytes
+    std::string error;      // why not; or, with `written`, why the rename may not survive a crash
+    bool ok() const { return written && error.empty(); }
+};
+
+FileRead read_data_file(const std::string& path);
+
+// Replaces `path` with exactly `bytes`. Refuses more than max_data_file_size bytes, which could not
+// be read back.
+FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes);
+FileSave save_file_atomically(const std::string& path, std::string_view text);
+
+// Renames `path` to "<path>.<label>-<UTC time>" (a counter added if that is taken; nothing is ever
+// replaced), so that a file we cannot read is kept for the player instead of being overwritten.
+// Returns the new path, or nothing with `error` set.
+std::optional<std::string> move_aside(const std::string& path, std::string_view label, std::string& error);
+
+// The two steps of save_file_atomically, open so that a test can stop between them as a crash would.
+// write_temp_file returns the temporary's path (unique, beside `path`) or nothing with `error` set.
+std::optional<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path);
+
+// A new empty file beside `path`, created exclusively under a unique name; its descriptor (write
+// only) or -1 with `error` set. `temp_path` receives the name.
+int create_unique_file(const std::string& path, std::string_view label, std::string& temp_path, std::string& error);
+
+// The system calls the data files go through. A test replaces one to fail as a failing disk would.
+struct FileCalls {
+    int (*open)(const char* path, int flags, mode_t mode);
+    ssize_t (*read)(int fd, void* buf, std::size_t n);
+    ssize_t (*write)(int fd, const void* buf, std::size_t n);
+    int (*fsync)(int fd);
+    int (*rename)(const char* from, const char* to);
+};
+FileCalls& file_calls();
+FileCalls system_file_calls();
+
+}  // namespace platform
