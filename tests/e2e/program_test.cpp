@@ -8,6 +8,13 @@
 #include <random>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "profile/single_value_file.h"
+#include "support/files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,6 +113,79 @@ TEST(Program, SameSeedReplaysTheSameMatch) {
         registries[i] = nlohmann::json::parse(in)["registry"].dump();
     }
     EXPECT_EQ(registries[0], registries[1]);
+    fs::remove_all(dir);
+}
+
+// The value an integer profile file holds (-1 when it holds none).
+int32_t stored_int(const fs::path& file) {
+    const auto v = profile::read_int32_file(test_support::read_bytes(file.string()));
+    return v ? *v.value : -1;
+}
+
+nlohmann::json dumped_profile(const fs::path& state) {
+    std::ifstream in(state);
+    return nlohmann::json::parse(in)["profile"];
+}
+
+// Whatever scene the program starts in, the stored profile is loaded before anything saves.
+TEST(Program, EveryStartSceneLoadsTheStoredProfile) {
+    for (const char* scene : {"MAP_1", "MAP_3", "Store", "Demo", "Main"}) {
+        SCOPED_TRACE(scene);
+        const fs::path dir = temp_dir();
+        fs::create_directories(dir / "data");
+        test_support::write_bytes((dir / "data/Total_Score.dat").string(), profile::encode_int32_file(10000));
+        test_support::write_bytes((dir / "data/TobScore.dat").string(), profile::encode_int32_file(300));
+        test_support::write_bytes((dir / "data/PlayerName.dat").string(), *profile::encode_string_file("Bob").value);
+        const RunResult r = run(std::string("--headless --frames 20 --scene ") + scene + " --data-dir " +
+                                (dir / "data").string() + " --dump-state " + (dir / "s.json").string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        const nlohmann::json p = dumped_profile(dir / "s.json");
+        EXPECT_EQ(p["Total_Score"], 10000);
+        EXPECT_EQ(p["TopScore"], 300);
+        EXPECT_EQ(p["Real_Player_name"], "Bob");
+        fs::remove_all(dir);
+    }
+}
+
+// A whole match started in an arena credits its score on top of the stored total.
+TEST(Program, AMatchStartedInAnArenaAddsToTheStoredTotal) {
+    const fs::path dir = temp_dir();
+    fs::create_directories(dir / "data");
+    test_support::write_bytes((dir / "data/Total_Score.dat").string(), profile::encode_int32_file(10000));
+    const RunResult r = run("--headless --autoplay --seed 5 --scene MAP_2 --data-dir " + (dir / "data").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto at = r.output.find("Your Score : ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const int score = std::stoi(r.output.substr(at + 13));
+    EXPECT_EQ(stored_int(dir / "data/Total_Score.dat"), 10000 + score);
+    fs::remove_all(dir);
+}
+
+// A second program on a folder in use says so and leaves before it reads or writes anything.
+TEST(Program, AFolderInUseIsRefused) {
+    const fs::path dir = temp_dir();
+    const int held = ::open((dir / ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const RunResult r = run("--headless --autoplay --seed 1 --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 8);
+    EXPECT_NE(r.output.find("data folder " + dir.string() + " is in use by another program"), std::string::npos) << r.output;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "only the lock file";
+    ::close(held);
+    fs::remove_all(dir);
+}
+
+// The disk fills: the result is still printed, the log says which save failed and autoplay fails.
+TEST(Program, AFailedSaveEndsAutoplayWithItsOwnCode) {
+    const fs::path dir = temp_dir();
+    RunResult r;
+    {
+        test_support::FileSizeLimit full(40);  // room for the name file (30 bytes), none for the 54-byte ones
+        r = run("--headless --autoplay --seed 3 --data-dir " + dir.string());
+    }
+    EXPECT_EQ(r.status, 7) << r.output;
+    EXPECT_NE(r.output.find("result: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot save " + (dir / "Total_Score.dat").string() + ": File too large"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "Total_Score.dat"));
     fs::remove_all(dir);
 }
 
