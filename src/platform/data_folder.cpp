@@ -54,16 +54,15 @@ DataFolder take_lock(const std::string& dir, std::string& error) {
 
 // Probe that we can actually write there: a read-only folder would lose every save.
 bool probe_writable(const std::string& dir, std::string& error) {
-    std::string probe;
-    const int fd = create_unique_file(dir + "/.write-test", "probe", probe, error);
-    if (fd < 0) {
-        error = "cannot write to data folder " + dir + ": " + error;
+    const auto probe = create_unique_file(dir + "/.write-test", "probe");
+    if (!probe) {
+        error = "cannot write to data folder " + dir + ": " + probe.error;
         return false;
     }
-    const bool written = ::write(fd, "x", 1) == 1;
+    const bool written = ::write(probe->fd, "x", 1) == 1;
     const int err = errno;
-    ::close(fd);
-    ::unlink(probe.c_str());
+    ::close(probe->fd);
+    ::unlink(probe->path.c_str());
     if (!written) error = "cannot write to data folder " + dir + ": " + std::strerror(err);
     return written;
 }

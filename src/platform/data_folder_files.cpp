@@ -52,39 +52,40 @@ bool may_pass(int err) {
 
 // One attempt at the whole file; sets `err` to the failing call's errno, or 0 for a refusal that
 // no retry changes (not a regular file, too large).
-FileRead read_once(const std::string& path, int& err) {
+engine::Result<Bytes> read_once(const std::string& path, int& err) {
+    using R = engine::Result<Bytes>;
     err = 0;
     const FileCalls& calls = file_calls();
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     Fd fd(calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (fd.get() < 0) {
         err = errno;
-        return {std::nullopt, reason(err)};
+        return R::fail(reason(err));
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         err = errno;
-        return {std::nullopt, reason(err)};
+        return R::fail(reason(err));
     }
-    if (!S_ISREG(st.st_mode)) return {std::nullopt, "not a regular file"};
+    if (!S_ISREG(st.st_mode)) return R::fail("not a regular file");
     if (static_cast<std::uint64_t>(st.st_size) > max_data_file_size)
-        return {std::nullopt, "larger than " + std::to_string(max_data_file_size) + " bytes"};
+        return R::fail("larger than " + std::to_string(max_data_file_size) + " bytes");
     // Grow only by what the file actually yields, never past the cap, whatever its size said.
-    std::vector<std::uint8_t> out;
+    Bytes out;
     std::uint8_t chunk[4096];
     for (;;) {
         const ssize_t n = calls.read(fd.get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             err = errno;
-            return {std::nullopt, reason(err)};
+            return R::fail(reason(err));
         }
         if (n == 0) break;
         if (out.size() + static_cast<std::size_t>(n) > max_data_file_size)
-            return {std::nullopt, "larger than " + std::to_string(max_data_file_size) + " bytes"};
+            return R::fail("larger than " + std::to_string(max_data_file_size) + " bytes");
         out.insert(out.end(), chunk, chunk + n);
     }
-    return {std::move(out), {}};
+    return R::ok(std::move(out));
 }
 
 std::string utc_stamp() {
@@ -118,9 +119,9 @@ FileCalls& file_calls() {
     return calls;
 }
 
-FileRead read_data_file(const std::string& path) {
+engine::Result<Bytes> read_data_file(const std::string& path) {
     int err = 0;
-    FileRead result;
+    engine::Result<Bytes> result;
     for (int attempt = 1; attempt <= read_attempts; ++attempt) {
         result = read_once(path, err);
         if (result || !may_pass(err)) break;
@@ -129,7 +130,7 @@ FileRead read_data_file(const std::string& path) {
     return result;
 }
 
-int create_unique_file(const std::string& path, std::string_view label, std::string& temp_path, std::string& error) {
+engine::Result<UniqueFile> create_unique_file(const std::string& path, std::string_view label) {
     // Unique per process and per call, so two programs or two saves never share a name; O_EXCL also
     // refuses a link planted under the name instead of writing through it.
     static std::mt19937_64 names{std::random_device{}()};
@@ -137,27 +138,24 @@ int create_unique_file(const std::string& path, std::string_view label, std::str
         char suffix[48];
         std::snprintf(suffix, sizeof suffix, "-%d-%016llx", static_cast<int>(::getpid()),
                       static_cast<unsigned long long>(names()));
-        temp_path = path + "." + std::string(label) + suffix;
-        const int fd = file_calls().open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) {
-            error = reason(errno);
-            return -1;
-        }
+        UniqueFile file{path + "." + std::string(label) + suffix};
+        file.fd = file_calls().open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (file.fd >= 0) return engine::Result<UniqueFile>::ok(std::move(file));
+        if (errno != EEXIST) return engine::Result<UniqueFile>::fail(reason(errno));
     }
-    error = "no unused temporary name beside " + path;
-    return -1;
+    return engine::Result<UniqueFile>::fail("no unused temporary name beside " + path);
 }
 
-std::optional<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error) {
-    std::string temp;
-    Fd fd(create_unique_file(path, "tmp", temp, error));
-    if (fd.get() < 0) return std::nullopt;
+engine::Result<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    using R = engine::Result<std::string>;
+    auto created = create_unique_file(path, "tmp");
+    if (!created) return R::fail(created.error);
+    const std::string temp = created->path;
+    Fd fd(created->fd);
     const FileCalls& calls = file_calls();
     const auto fail = [&](int err) {
-        error = reason(err);
         ::unlink(temp.c_str());
-        return std::nullopt;
+        return R::fail(reason(err));
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -168,7 +166,7 @@ std::optional<std::string> write_temp_file(const std::string& path, std::span<co
     }
     if (calls.fsync(fd.get()) != 0) return fail(errno);
     if (!fd.close()) return fail(errno);
-    return temp;
+    return R::ok(temp);
 }
 
 FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path) {
@@ -187,9 +185,8 @@ FileSave replace_with_temp_file(const std::string& temp_path, const std::string&
 FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (bytes.size() > max_data_file_size)
         return {false, std::to_string(bytes.size()) + " bytes is more than a data file may hold"};
-    std::string error;
-    const auto temp = write_temp_file(path, bytes, error);
-    if (!temp) return {false, error};
+    const auto temp = write_temp_file(path, bytes);
+    if (!temp) return {false, temp.error};
     return replace_with_temp_file(*temp, path);
 }
 
@@ -197,18 +194,15 @@ FileSave save_file_atomically(const std::string& path, std::string_view text) {
     return save_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-std::optional<std::string> move_aside(const std::string& path, std::string_view label, std::string& error) {
+engine::Result<std::string> move_aside(const std::string& path, std::string_view label) {
+    using R = engine::Result<std::string>;
     const std::string base = path + "." + std::string(label) + "-" + utc_stamp();
     for (int n = 1; n <= 100; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        if (rename_no_replace(path.c_str(), aside.c_str()) == 0) return aside;
-        if (errno != EEXIST) {
-            error = reason(errno);
-            return std::nullopt;
-        }
+        if (rename_no_replace(path.c_str(), aside.c_str()) == 0) return R::ok(aside);
+        if (errno != EEXIST) return R::fail(reason(errno));
     }
-    error = "no unused name beside it";
-    return std::nullopt;
+    return R::fail("no unused name beside it");
 }
 
 }  // namespace platform

@@ -13,30 +13,29 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/result.h"
 
 namespace platform {
 
 inline constexpr std::size_t max_data_file_size = std::size_t{1} << 20;  // far above any file we write
 inline constexpr int read_attempts = 3;
 
-struct FileRead {
-    std::optional<std::vector<std::uint8_t>> bytes;  // the whole file
-    std::string error;                               // the reason, when there are no bytes
-    explicit operator bool() const { return bytes.has_value(); }
-};
+using Bytes = std::vector<std::uint8_t>;
 
+// A save has three outcomes, not two: with the new file in place, a folder that could not be synced
+// still leaves the save short of crash-safe, and the caller must know both.
 struct FileSave {
     bool written = false;   // the file now holds the new bytes
     std::string error;      // why not; or, with `written`, why the rename may not survive a crash
     bool ok() const { return written && error.empty(); }
 };
 
-FileRead read_data_file(const std::string& path);
+engine::Result<Bytes> read_data_file(const std::string& path);   // the whole file
 
 // Replaces `path` with exactly `bytes`. Refuses more than max_data_file_size bytes, which could not
 // be read back.
@@ -45,17 +44,21 @@ FileSave save_file_atomically(const std::string& path, std::string_view text);
 
 // Renames `path` to "<path>.<label>-<UTC time>" (a counter added if that is taken; nothing is ever
 // replaced), so that a file we cannot read is kept for the player instead of being overwritten.
-// Returns the new path, or nothing with `error` set.
-std::optional<std::string> move_aside(const std::string& path, std::string_view label, std::string& error);
+// Returns the new path.
+engine::Result<std::string> move_aside(const std::string& path, std::string_view label);
 
 // The two steps of save_file_atomically, open so that a test can stop between them as a crash would.
-// write_temp_file returns the temporary's path (unique, beside `path`) or nothing with `error` set.
-std::optional<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error);
+// write_temp_file returns the temporary's path (unique, beside `path`).
+engine::Result<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes);
 FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path);
 
-// A new empty file beside `path`, created exclusively under a unique name; its descriptor (write
-// only) or -1 with `error` set. `temp_path` receives the name.
-int create_unique_file(const std::string& path, std::string_view label, std::string& temp_path, std::string& error);
+// A new empty file "<path>.<label>-<pid>-<random>", created exclusively; its name and its
+// descriptor (write only; the caller closes it).
+struct UniqueFile {
+    std::string path;
+    int fd = -1;
+};
+engine::Result<UniqueFile> create_unique_file(const std::string& path, std::string_view label);
 
 // The system calls the data files go through. A test replaces one to fail as a failing disk would.
 struct FileCalls {

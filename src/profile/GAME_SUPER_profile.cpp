@@ -71,12 +71,12 @@ bool load_value(const std::string& path, Value& value, Read read) {
         cannot_load(path, file.error);
         return false;
     }
-    if (file.bytes->empty()) {
+    if (file->empty()) {
         engine::log_line("파일이 없음");
         return false;
     }
     engine::log_line("파일이 있음");
-    auto parsed = read(*file.bytes);
+    auto parsed = read(*file);
     if (!parsed) {
         cannot_load(path, parsed.error);
         return false;
@@ -95,12 +95,11 @@ bool failed(const std::string& path, const std::string& why) {
 // Before a file found unreadable is replaced: rename it aside. False when it is still in the way.
 bool keep_unreadable_file(const std::string& path) {
     if (!unreadable.contains(path)) return true;
-    std::string error;
-    if (const auto aside = platform::move_aside(path, "unreadable", error)) {
+    if (const auto aside = platform::move_aside(path, "unreadable")) {
         engine::log_line("moved unreadable " + path + " aside to " + *aside);
     } else {
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0) return failed(path, "cannot move the unreadable file aside: " + error);
+        if (::lstat(path.c_str(), &st) == 0) return failed(path, "cannot move the unreadable file aside: " + aside.error);
     }
     unreadable.erase(path);  // kept aside, or gone meanwhile
     return true;

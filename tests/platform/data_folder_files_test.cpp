@@ -47,7 +47,7 @@ TEST(DataFolderFiles, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
 
     const auto back = platform::read_data_file(path);
     ASSERT_TRUE(back) << back.error;
-    EXPECT_EQ(*back.bytes, kNew);
+    EXPECT_EQ(*back, kNew);
 }
 
 // A crash after the new bytes are on disk but before the rename: the old file is still whole.
@@ -56,9 +56,8 @@ TEST(DataFolderFiles, CrashBetweenWriteAndRenameKeepsTheOldFile) {
     const std::string path = dir.file("Total_Score.dat");
     write_bytes(path, kOld);
 
-    std::string error;
-    const auto temp = platform::write_temp_file(path, kNew, error);
-    ASSERT_TRUE(temp) << error;
+    const auto temp = platform::write_temp_file(path, kNew);
+    ASSERT_TRUE(temp) << temp.error;
     EXPECT_EQ(read_bytes(path), kOld);
     EXPECT_EQ(read_bytes(*temp), kNew);
 
@@ -129,7 +128,7 @@ TEST(DataFolderFiles, ReadsRegularFilesOnly) {
     }
     const auto read = platform::read_data_file(largest);
     ASSERT_TRUE(read) << read.error;
-    EXPECT_EQ(read.bytes->size(), platform::max_data_file_size);
+    EXPECT_EQ(read->size(), platform::max_data_file_size);
 }
 
 // Links planted where the old fixed names were, or at the file itself, are replaced or left
@@ -159,11 +158,10 @@ TEST(DataFolderFiles, TemporaryNamesAreUnique) {
     TempFolder dir;
     std::set<std::string> seen;
     for (int i = 0; i < 50; ++i) {
-        std::string temp, error;
-        const int fd = platform::create_unique_file(dir.file("x.dat"), "tmp", temp, error);
-        ASSERT_GE(fd, 0) << error;
-        ::close(fd);
-        EXPECT_TRUE(seen.insert(temp).second) << temp;
+        const auto file = platform::create_unique_file(dir.file("x.dat"), "tmp");
+        ASSERT_TRUE(file) << file.error;
+        ::close(file->fd);
+        EXPECT_TRUE(seen.insert(file->path).second) << file->path;
     }
 }
 
@@ -211,18 +209,15 @@ TEST(DataFolderFiles, MovingAsideNeverReplacesAFile) {
     std::set<std::string> asides;
     for (std::uint8_t i = 0; i < 3; ++i) {
         write_bytes(path, Bytes(3, i));
-        std::string error;
-        const auto aside = platform::move_aside(path, "unreadable", error);
-        ASSERT_TRUE(aside) << error;
+        const auto aside = platform::move_aside(path, "unreadable");
+        ASSERT_TRUE(aside) << aside.error;
         EXPECT_EQ(aside->rfind(path + ".unreadable-", 0), 0u) << *aside;
         EXPECT_EQ(read_bytes(*aside), Bytes(3, i));
         asides.insert(*aside);
     }
     EXPECT_EQ(asides.size(), 3u);
     EXPECT_FALSE(fs::exists(path));
-    std::string error;
-    EXPECT_FALSE(platform::move_aside(path, "unreadable", error));
-    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_EQ(platform::move_aside(path, "unreadable").error, "No such file or directory");
 }
 
 // The folder belongs to the program that locked it; the lock goes with the folder in use.
