@@ -82,7 +82,7 @@ void MAP::bot_steps(Player& p) {
     if (Object* sensor = root.child("COM_1")) sensor->add<COM_1>().Player_name = sensor_name;
 }
 
-void MAP::on_trigger_enter(engine::Collider& other) { engine::log_line("ITEM = " + other.object().tag); }
+void MAP::on_trigger_enter(engine::Collider& other) { engine::log_line("ITEM = " + other.object().tag.str()); }
 
 void MAP::dump_fields(nlohmann::json& out) const {
     out["nav"] = match_refs::dump_refs(nav);

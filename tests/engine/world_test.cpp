@@ -219,6 +219,94 @@ TEST_F(WorldTest, LookupByTagNameAndType) {
     EXPECT_EQ(world_.find_first<Recorder>(), nullptr);
 }
 
+TEST_F(WorldTest, TagIndexFollowsRetagsAndDestructionInCreationOrder) {
+    std::vector<Object*> objects;
+    for (const char* name : {"a", "b", "c", "d"}) objects.push_back(&world_.create_object(name));
+    Object &a = *objects[0], &b = *objects[1], &c = *objects[2], &d = *objects[3];
+    d.tag = "nav";
+    b.tag = "nav";
+    a.tag = "nav";
+    c.tag = "wall";
+    std::vector<Object*> found{&c, &c, &c};  // the caller's buffer is refilled, not appended to
+    world_.find_with_tag("nav", found);
+    EXPECT_EQ(found, (std::vector<Object*>{&a, &b, &d})) << "creation order, whatever the tagging order";
+    b.tag = "wall";
+    b.tag = "nav";  // away and back: listed once, in its place
+    c.tag = "nav";
+    EXPECT_EQ(world_.find_with_tag("nav"), (std::vector<Object*>{&a, &b, &c, &d}));
+    EXPECT_TRUE(world_.find_with_tag("wall").empty());
+    world_.destroy(b);
+    frames(1);
+    EXPECT_EQ(world_.find_with_tag("nav"), (std::vector<Object*>{&a, &c, &d}));
+    EXPECT_TRUE(world_.find_with_tag("").empty());
+    // Many leaving one by one (a trail fading) keeps the rest, in order.
+    std::vector<Object*> tail;
+    for (int i = 0; i < 200; ++i) {
+        tail.push_back(&world_.create_object("seg"));
+        tail.back()->tag = "tail";
+    }
+    for (int i = 0; i < 200; i += 2) world_.destroy(*tail[i]);
+    frames(1);
+    world_.find_with_tag("tail", found);
+    ASSERT_EQ(found.size(), 100u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(found[i], tail[2 * i + 1]);
+}
+
+class Base : public Component {
+public:
+    const char* type_name() const override { return "Base"; }
+};
+class Derived : public Base {
+public:
+    const char* type_name() const override { return "Derived"; }
+};
+
+TEST_F(WorldTest, FindFirstAndGetAgreeOnSubclasses) {
+    auto& first = world_.create_object("first");
+    auto& derived = first.add<Derived>();
+    auto& second = world_.create_object("second");
+    auto& base = second.add<Base>();
+    EXPECT_EQ(first.get<Base>(), &derived);
+    EXPECT_EQ(world_.find_first<Base>(), &derived) << "a subclass counts, as for get<T>";
+    EXPECT_EQ(world_.find_first<Derived>(), &derived);
+    first.set_active(false);
+    EXPECT_EQ(world_.find_first<Base>(), &base);
+    EXPECT_EQ(world_.find_first<Derived>(), nullptr);
+    first.set_active(true);
+    EXPECT_EQ(world_.find_first<Base>(), &derived);
+}
+
+// Routines due in one frame resume in start order, whatever their wake times were.
+class Sleeper : public Component {
+public:
+    std::vector<float> waits;
+    Routine sleep(float s, int n) {
+        co_await wait_seconds(s);
+        trace.push_back("sleeper" + std::to_string(n));
+    }
+    void start() override {
+        for (std::size_t i = 0; i < waits.size(); ++i) start_routine(sleep(waits[i], int(i)));
+    }
+    const char* type_name() const override { return "Sleeper"; }
+};
+
+TEST_F(WorldTest, RoutinesDueTogetherResumeInStartOrderAndDestructionsInRequestOrder) {
+    world_.create_object("s").add<Sleeper>().waits = {0.3f, 0.1f, 0.2f, 0.05f};
+    frames(1);
+    auto& late = world_.create_object("late").add<Recorder>();
+    late.label = "late";
+    auto& early = world_.create_object("early").add<Recorder>();
+    early.label = "early";
+    world_.destroy(late.object(), 0.3f);
+    world_.destroy(early.object(), 0.1f);
+    frames(1);
+    trace.clear();
+    world_.step(0.5f);
+    const std::vector<std::string> expected = {"late.update", "early.update", "sleeper0", "sleeper1", "sleeper2",
+                                               "sleeper3", "late.destroy", "early.destroy"};
+    EXPECT_EQ(trace, expected);
+}
+
 TEST_F(WorldTest, MissingTemplateIsLoggedAndEmpty) {
     LogCapture log;
     Template t = world_.resources().load("Nothing/Here");

@@ -32,7 +32,7 @@ nlohmann::json dump_world(const World& world) {
         nlohmann::json j;
         j["id"] = o->serial();
         j["name"] = o->name;
-        j["tag"] = o->tag;
+        j["tag"] = o->tag.str();
         j["active"] = o->active_self();
         j["active_in_hierarchy"] = o->active_in_hierarchy();
         j["scene"] = o->scene() ? nlohmann::json(o->scene()->name()) : nlohmann::json(nullptr);

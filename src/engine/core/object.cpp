@@ -1,11 +1,22 @@
 #include "engine/core/object.h"
 
 #include <algorithm>
+#include <ostream>
+#include <utility>
 
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
+
+Tag& Tag::operator=(std::string value) {
+    if (value == value_) return *this;
+    std::string old = std::exchange(value_, std::move(value));
+    owner_.world_.tag_changed(owner_, old);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const Tag& tag) { return out << tag.str(); }
 
 Object::Object(World& world, Scene* scene, std::string object_name)
     : name(std::move(object_name)), world_(world), scene_(scene) {}

@@ -1,5 +1,6 @@
 #pragma once
 // Object: a named, tagged node of a scene with a transform, children and components.
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,27 @@ namespace engine {
 class Scene;
 class World;
 class Collider;
+class Object;
+
+// An object's tag: reads and compares as a string; assigning it keeps the world's tag index current,
+// so finding by tag costs what it returns.
+class Tag {
+public:
+    explicit Tag(Object& owner) : owner_(owner) {}
+    Tag(const Tag&) = delete;
+    Tag& operator=(const Tag& other) { return *this = other.value_; }
+    Tag& operator=(std::string value);
+
+    const std::string& str() const { return value_; }
+    operator const std::string&() const { return value_; }  // NOLINT: reads as the string it is
+    bool empty() const { return value_.empty(); }
+    friend bool operator==(const Tag& tag, std::string_view text) { return tag.value_ == text; }
+    friend std::ostream& operator<<(std::ostream& out, const Tag& tag);
+
+private:
+    Object& owner_;
+    std::string value_;
+};
 
 class Object {
 public:
@@ -23,7 +45,7 @@ public:
     ~Object();
 
     std::string name;
-    std::string tag;
+    Tag tag{*this};
 
     ObjectRef ref() const { return ref_; }
     uint64_t serial() const { return serial_; }   // creation order; the state dump's id
@@ -60,6 +82,7 @@ public:
 private:
     friend class World;
     friend class Transform;
+    friend class Tag;
     Object(World& world, Scene* scene, std::string object_name);
 
     Component& attach(std::unique_ptr<Component> component, bool updates);

@@ -129,7 +129,8 @@ Object* World::instantiate(const Template& tpl) {
 }
 
 void World::destroy(Object& object, float delay) {
-    pending_destroy_.push_back({object.ref(), time_.time + std::max(0.f, delay)});
+    pending_destroy_.push_back({time_.time + std::max(0.f, delay), next_destroy_order_++, object.ref()});
+    std::push_heap(pending_destroy_.begin(), pending_destroy_.end(), std::greater<>{});
 }
 
 bool World::foreign(uint32_t world_id) const {
@@ -159,9 +160,49 @@ Component* World::resolve(ComponentId id) const {
 
 std::vector<Object*> World::find_with_tag(std::string_view tag) const {
     std::vector<Object*> found;
-    for (ObjectRef ref : creation_order_)
-        if (Object* o = resolve(ref); o && o->tag == tag && o->active_in_hierarchy()) found.push_back(o);
+    find_with_tag(tag, found);
     return found;
+}
+
+void World::find_with_tag(std::string_view tag, std::vector<Object*>& out) const {
+    out.clear();
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    for (const TagEntry& e : it->second.entries)
+        if (Object* o = resolve(e.object); o && o->active_in_hierarchy()) out.push_back(o);
+}
+
+void World::tag_changed(Object& object, const std::string& old_tag) {
+    if (!old_tag.empty()) tag_remove(object, old_tag);
+    if (!object.tag.empty()) tag_add(object);
+}
+
+void World::tag_add(Object& object) {
+    auto& entries = tags_[object.tag.str()].entries;
+    const TagEntry entry{object.serial_, object.ref_};
+    // Tags are nearly always set right after creation, so this is an append.
+    if (entries.empty() || entries.back().serial < entry.serial) {
+        entries.push_back(entry);
+        return;
+    }
+    auto at = std::lower_bound(entries.begin(), entries.end(), entry.serial,
+                               [](const TagEntry& e, uint64_t serial) { return e.serial < serial; });
+    entries.insert(at, entry);
+}
+
+void World::tag_remove(const Object& object, std::string_view tag) {
+    auto it = tags_.find(tag);
+    if (it == tags_.end()) return;
+    TagList& list = it->second;
+    auto at = std::lower_bound(list.entries.begin(), list.entries.end(), object.serial_,
+                               [](const TagEntry& e, uint64_t serial) { return e.serial < serial; });
+    if (at == list.entries.end() || at->serial != object.serial_) return;
+    // Nulled in place and compacted in bulk, so a trail fading away piece by piece stays linear.
+    at->object = {};
+    if (++list.left > 32 && list.left * 2 > list.entries.size()) {
+        std::erase_if(list.entries, [](const TagEntry& e) { return e.object.index == 0; });
+        list.left = 0;
+    }
 }
 
 Object* World::find(std::string_view name) const {
@@ -193,7 +234,10 @@ void World::register_component(Component& component, Object& object, bool update
     component.id_ = ComponentId{index, slot.generation, id_};
     component.serial_ = next_serial_++;
     components_.push_back(component.id_);
-    by_type_[std::type_index(typeid(component))].push_back(component.id_);
+    const std::type_index type(typeid(component));
+    auto [bucket, added] = bucket_of_.try_emplace(type, uint32_t(buckets_.size()));
+    if (added) buckets_.push_back({type, {}});
+    buckets_[bucket->second].ids.push_back(component.id_);
     if (updates) update_order_.push_back(component.id_);
     pending_start_.push_back(component.id_);
 }
@@ -262,7 +306,7 @@ void World::step(float dt) {
     if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > components_.size()) {
         std::erase_if(update_order_, [&](ComponentId id) { return resolve(id) == nullptr; });
         std::erase_if(components_, [&](ComponentId id) { return resolve(id) == nullptr; });
-        for (auto& [type, ids] : by_type_) std::erase_if(ids, [&](ComponentId id) { return resolve(id) == nullptr; });
+        for (auto& bucket : buckets_) std::erase_if(bucket.ids, [&](ComponentId id) { return resolve(id) == nullptr; });
         std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
         released_since_sweep_ = 0;
     }
@@ -271,14 +315,28 @@ void World::step(float dt) {
 }
 
 void World::run_destructions() {
-    if (pending_destroy_.empty()) return;
-    std::vector<PendingDestroy> due;
-    std::vector<PendingDestroy> later;
-    for (const auto& p : pending_destroy_)
-        (p.due <= time_.time + kTimeEpsilon ? due : later).push_back(p);
-    pending_destroy_.swap(later);
-    for (const auto& p : due)
+    // Everything due is taken out first: what on_destroy asks for waits for the next frame.
+    due_destroy_.clear();
+    while (!pending_destroy_.empty() && pending_destroy_.front().due <= time_.time + kTimeEpsilon) {
+        std::pop_heap(pending_destroy_.begin(), pending_destroy_.end(), std::greater<>{});
+        due_destroy_.push_back(pending_destroy_.back());
+        pending_destroy_.pop_back();
+    }
+    std::sort(due_destroy_.begin(), due_destroy_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    for (const auto& p : due_destroy_)
         if (Object* o = resolve(p.object)) destroy_now(*o);
+}
+
+Component* World::first_live(const TypeBucket& bucket) const {
+    for (ComponentId id : bucket.ids)
+        if (Component* c = resolve(id)) return c;
+    return nullptr;
+}
+
+Component* World::first_active(const TypeBucket& bucket) const {
+    for (ComponentId id : bucket.ids)
+        if (Component* c = resolve(id); c && c->object().active_in_hierarchy()) return c;
+    return nullptr;
 }
 
 void World::destroy_now(Object& object) {
@@ -290,6 +348,7 @@ void World::destroy_now(Object& object) {
     for (const auto& c : object.components_)
         if (c->started_) c->on_destroy();
     for (const auto& c : object.components_) release_component(*c);
+    if (!object.tag.empty()) tag_remove(object, object.tag.str());
     if (object.parent_) {
         object.parent_->add_subtree_colliders(-object.subtree_colliders_);
         auto& siblings = object.parent_->children_;
@@ -333,9 +392,12 @@ RoutineHandle World::start_routine(Component& owner, Routine routine) {
     running_routine_ = id;
     h.resume();
     running_routine_ = outer;
-    // Routines it started itself sit behind it: look from the back.
-    auto it = std::find_if(routines_.rbegin(), routines_.rend(), [&](auto& r) { return r.id == id; });
-    if (it != routines_.rend() && !it->dead && h.done()) kill_routine(*it);
+    if (RoutineEntry* entry = routine_entry(id); entry && !entry->dead) {
+        if (h.done())
+            kill_routine(*entry);
+        else
+            queue_wake(*entry);
+    }
     if (running_routine_ == 0) sweep_routines();
     return RoutineHandle{id};
 }
@@ -358,8 +420,18 @@ void World::kill_routine(RoutineEntry& entry) {
 }
 
 void World::stop_routine(RoutineHandle handle) {
-    for (auto& r : routines_)
-        if (r.id == handle.id) kill_routine(r);
+    if (RoutineEntry* entry = routine_entry(handle.id)) kill_routine(*entry);
+}
+
+World::RoutineEntry* World::routine_entry(uint64_t id) {
+    auto it = std::lower_bound(routines_.begin(), routines_.end(), id, [](const RoutineEntry& r, uint64_t v) { return r.id < v; });
+    return it != routines_.end() && it->id == id ? &*it : nullptr;
+}
+
+void World::queue_wake(const RoutineEntry& entry) {
+    const RoutineWait& wait = entry.handle.promise().wait;
+    wakes_.push_back({wait.wake_time, wait.wake_frame, entry.id});
+    std::push_heap(wakes_.begin(), wakes_.end(), std::greater<>{});
 }
 
 void World::stop_routines_of(const Component& owner) {
@@ -369,18 +441,45 @@ void World::stop_routines_of(const Component& owner) {
 }
 
 void World::run_routines() {
-    const std::size_t count = routines_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (routines_[i].dead) continue;
-        Routine::Handle h = routines_[i].handle;
-        const RoutineWait& wait = h.promise().wait;
-        if (time_.frame < wait.wake_frame || time_.time + kTimeEpsilon < wait.wake_time) continue;
-        running_routine_ = routines_[i].id;
+    // Take every routine due now off the queue, then resume them in the order they were started.
+    // Those that wait again (or start now) are queued for a later frame, never this one.
+    due_routines_.clear();
+    deferred_wakes_.clear();
+    while (!wakes_.empty() && wakes_.front().time <= time_.time + kTimeEpsilon) {
+        std::pop_heap(wakes_.begin(), wakes_.end(), std::greater<>{});
+        const RoutineWake w = wakes_.back();
+        wakes_.pop_back();
+        // Waited during this frame's update(): not before the next frame.
+        (w.frame > time_.frame ? deferred_wakes_.push_back(w) : due_routines_.push_back(w.id));
+    }
+    for (const RoutineWake& w : deferred_wakes_) {
+        wakes_.push_back(w);
+        std::push_heap(wakes_.begin(), wakes_.end(), std::greater<>{});
+    }
+    std::sort(due_routines_.begin(), due_routines_.end());
+    for (uint64_t id : due_routines_) {
+        RoutineEntry* entry = routine_entry(id);
+        if (!entry || entry->dead) continue;
+        Routine::Handle h = entry->handle;
+        running_routine_ = id;
         h.resume();
         running_routine_ = 0;
-        if (h.done()) retire(routines_[i]);
+        entry = routine_entry(id);  // routines it started may have grown the list
+        if (entry->dead) continue;
+        if (h.done())
+            retire(*entry);
+        else
+            queue_wake(*entry);
     }
     sweep_routines();
+    // Routines that ended while waiting leave their wakes behind: drop them once they dominate.
+    if (wakes_.size() > 64 && wakes_.size() > 2 * routines_.size()) {
+        std::erase_if(wakes_, [&](const RoutineWake& w) {
+            const RoutineEntry* e = routine_entry(w.id);
+            return !e || e->dead;
+        });
+        std::make_heap(wakes_.begin(), wakes_.end(), std::greater<>{});
+    }
 }
 
 void World::sweep_routines() {

@@ -60,11 +60,14 @@ public:
     Object* resolve(ObjectRef ref) const;
     Component* resolve(ComponentId id) const;
 
-    // Lookup among loaded, active objects, in creation order.
+    // Lookup among loaded, active objects, in creation order. Finding by tag reads the tag index:
+    // it costs what it returns, and the second form refills the caller's vector instead of making
+    // one. An empty tag finds nothing.
     std::vector<Object*> find_with_tag(std::string_view tag) const;
+    void find_with_tag(std::string_view tag, std::vector<Object*>& out) const;
     Object* find(std::string_view name) const;
     template <class T>
-    T* find_first() const;            // first live component of exactly class T on an active object
+    T* find_first() const;            // first live T (or subclass of T) on an active object, like get<T>
     // Every live object, in creation order (inactive ones included).
     std::vector<Object*> all_objects() const;
 
@@ -96,6 +99,7 @@ public:
 
     // ---- internals shared with Object and Physics
     void register_component(Component& component, Object& object, bool updates);
+    void tag_changed(Object& object, const std::string& old_tag);
     void object_activation_changed(Object& object, bool now_active);
     void flush_creation_steps();
 
@@ -114,12 +118,50 @@ private:
         Routine::Handle handle;
         bool dead = false;
     };
+    // A suspended routine's place in the due-time queue (earliest wake first).
+    struct RoutineWake {
+        double time;
+        uint64_t frame;
+        uint64_t id;
+        bool operator>(const RoutineWake& o) const { return time > o.time; }
+    };
     struct PendingDestroy {
-        ObjectRef object;
         double due;
+        uint64_t order;     // request order: destructions due together happen in it
+        ObjectRef object;
+        bool operator>(const PendingDestroy& o) const { return due != o.due ? due > o.due : order > o.order; }
+    };
+    struct TagEntry {
+        uint64_t serial;    // creation order
+        ObjectRef object;   // null once the object left the tag
+    };
+    struct TagList {
+        std::vector<TagEntry> entries;
+        std::size_t left = 0;  // entries nulled since the last compaction
+    };
+    struct StringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    // Classes of component, each with its live members in creation order.
+    struct TypeBucket {
+        std::type_index type;
+        std::vector<ComponentId> ids;
+    };
+    // Which buckets hold a class T or a subclass of it (decided once a bucket has a live member).
+    struct KindQuery {
+        std::vector<uint32_t> matching;
+        std::vector<uint32_t> undecided;
+        uint32_t seen = 0;
     };
 
     bool foreign(uint32_t world_id) const;  // a handle of another world: asserts if that one is alive
+    void tag_add(Object& object);
+    void tag_remove(const Object& object, std::string_view tag);
+    Component* first_active(const TypeBucket& bucket) const;
+    Component* first_live(const TypeBucket& bucket) const;
+    void queue_wake(const RoutineEntry& entry);
+    RoutineEntry* routine_entry(uint64_t id);
 
     void run_routines();
     void run_destructions();
@@ -142,16 +184,24 @@ private:
     std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
     std::vector<ComponentId> components_;          // live components in creation order
     std::vector<ComponentId> update_order_;        // ... those with an update()
-    std::unordered_map<std::type_index, std::vector<ComponentId>> by_type_;  // ... by class
+    std::vector<TypeBucket> buckets_;                                        // ... by class
+    std::unordered_map<std::type_index, uint32_t> bucket_of_;
+    mutable std::unordered_map<std::type_index, KindQuery> kinds_;
+    std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
     std::deque<ComponentId> pending_start_;
     std::size_t released_since_sweep_ = 0;
 
-    std::vector<RoutineEntry> routines_;
+    std::vector<RoutineEntry> routines_;           // in start order (ids ascending)
+    std::vector<RoutineWake> wakes_;               // min-heap on wake time
+    std::vector<uint64_t> due_routines_;           // scratch of run_routines
+    std::vector<RoutineWake> deferred_wakes_;      // ... and of it
     uint64_t next_routine_id_ = 1;
     uint64_t running_routine_ = 0;
     std::size_t dead_routines_ = 0;
 
-    std::vector<PendingDestroy> pending_destroy_;
+    std::vector<PendingDestroy> pending_destroy_;  // min-heap on due time, then request order
+    std::vector<PendingDestroy> due_destroy_;      // scratch of run_destructions
+    uint64_t next_destroy_order_ = 0;
 
     std::vector<std::unique_ptr<Scene>> scenes_list_;
     Scene* active_scene_ = nullptr;
@@ -170,11 +220,19 @@ private:
 
 template <class T>
 T* World::find_first() const {
-    auto it = by_type_.find(std::type_index(typeid(T)));
-    if (it == by_type_.end()) return nullptr;
-    for (ComponentId id : it->second)
-        if (Component* c = resolve(id); c && c->object().active_in_hierarchy()) return static_cast<T*>(c);
-    return nullptr;
+    KindQuery& q = kinds_[std::type_index(typeid(T))];
+    for (; q.seen < buckets_.size(); ++q.seen) q.undecided.push_back(q.seen);
+    if (!q.undecided.empty())
+        std::erase_if(q.undecided, [&](uint32_t b) {
+            const Component* sample = first_live(buckets_[b]);
+            if (!sample) return false;
+            if (dynamic_cast<const T*>(sample)) q.matching.push_back(b);
+            return true;
+        });
+    Component* best = nullptr;
+    for (uint32_t b : q.matching)
+        if (Component* c = first_active(buckets_[b]); c && (!best || c->serial_ < best->serial_)) best = c;
+    return static_cast<T*>(best);
 }
 
 // Short forms for game code.
