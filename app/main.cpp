@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
+#include "engine/input/recording.h"
 #include "engine/scene/scene_manager.h"
 #include "match/GAME_SUPER.h"
 #include "match/registry_state.h"
@@ -21,6 +24,7 @@
 #include "platform/data_folder.h"
 #include "platform/quit.h"
 #include "profile/profile_state.h"
+#include "replay.h"
 
 namespace {
 
@@ -49,12 +53,40 @@ void run_frames(engine::World& world, const Options& opt, BeforeFrame before, Af
         float dt = kHeadlessDt;
         if (!before(dt)) break;
         world.step(dt);
-        after();
+        if (!after()) break;
         if (platform::quit_requested() || content::autoplay_finished()) break;
     }
 }
 
-int run_windowed(engine::World& world, const Options& opt);
+// What drives the frames besides the window: the autopilot, or a recording played back.
+struct Drive {
+    Recorder* recorder = nullptr;
+    Replayer* replayer = nullptr;
+    bool bonus = false;
+    std::string error;    // why a replay stopped early
+    bool went_off = false;
+
+    // Before a frame: feeds its input; false when there is nothing more to play.
+    bool before(engine::World& world, float& dt) {
+        if (replayer) {
+            if (!replayer->has_frame()) return false;
+            dt = replayer->feed(world);
+            return true;
+        }
+        content::before_frame(world);
+        if (recorder && content::autoplay_finished()) recorder->note_result(bonus);
+        return true;
+    }
+    bool after() {
+        if (replayer && !replayer->frame_done(error)) {
+            went_off = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+int run_windowed(engine::World& world, const Options& opt, Drive& drive);
 
 }  // namespace
 
@@ -70,18 +102,33 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (opt.seed)
-        engine::Random::seed(*opt.seed);
-    else
-        engine::Random::seed_from_entropy();
+    std::optional<Replayer> replayer;
+    std::string data_dir = opt.data_dir;
+    if (!opt.replay.empty()) {
+        replayer.emplace();
+        if (const int code = replayer->open(opt.replay, error)) {
+            std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+            return code;
+        }
+        if (!replayer->choose_data_folder(opt.data_dir, data_dir, error)) {
+            std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+            return 3;
+        }
+    }
+    // An unseeded run draws its seed here, so a recording can keep it.
+    const uint64_t seed = replayer ? replayer->recording().seed
+                          : opt.seed ? *opt.seed
+                                     : (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+    engine::Random::seed(seed);
+    const std::string start_scene = replayer ? replayer->recording().start_scene : opt.scene;
 
-    switch (platform::init_data_folder(opt.data_dir, error)) {
+    switch (platform::init_data_folder(data_dir, error)) {
     case platform::DataFolder::ready: break;
     case platform::DataFolder::in_use:
         std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
         return kExitDataFolderInUse;
     case platform::DataFolder::unusable:
-        if (!opt.data_dir.empty()) {
+        if (!data_dir.empty()) {
             std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
             return 3;
         }
@@ -89,6 +136,12 @@ int main(int argc, char** argv) {
         engine::log_line("trail-arena: " + error + "; progress will not be saved");
     }
     GAME_SUPER::Class_Init();
+    if (replayer && !replayer->place_profile(error)) {
+        std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+        return 3;
+    }
+    std::optional<Recorder> recorder;
+    if (!opt.record.empty()) recorder.emplace(opt.record, seed, start_scene);
 
     engine::World world;
     content::register_content(world);
@@ -99,19 +152,34 @@ int main(int argc, char** argv) {
     content::configure(world, content_options);
     // Headless runs prepare background loads on the game thread, so a seed replays exactly.
     world.scenes().set_threaded(!opt.headless);
-    content::load_profile_for_start_scene(world, opt.scene);
-    if (!world.scenes().load(opt.scene)) {
-        std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", opt.scene.c_str());
+    content::load_profile_for_start_scene(world, start_scene);
+    if (!world.scenes().load(start_scene)) {
+        std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
         return 2;
     }
     world.scenes().apply_pending();
 
+    Drive drive{recorder ? &*recorder : nullptr, replayer ? &*replayer : nullptr, opt.bonus, {}, false};
+    if (recorder) recorder->attach(world);
+    if (replayer) replayer->attach(world);
+
     int status = 0;
     if (opt.headless) {
         if (!opt.screenshot.empty()) engine::log_line("--screenshot needs a window; no screenshot taken headless");
-        run_frames(world, opt, [&](float&) { content::before_frame(world); return true; }, [] {});
+        run_frames(world, opt, [&](float& dt) { return drive.before(world, dt); }, [&] { return drive.after(); });
     } else {
-        status = run_windowed(world, opt);
+        status = run_windowed(world, opt, drive);
+    }
+    if (replayer && !status) {
+        // A replay cut short by --frames or a closed window has nothing to compare.
+        if (drive.went_off || (!replayer->has_frame() && !replayer->check_end(world, drive.error))) {
+            std::fprintf(stderr, "trail-arena: %s: %s\n", opt.replay.c_str(), drive.error.c_str());
+            status = kExitReplayWentOff;
+        }
+    }
+    if (recorder && !status && !recorder->finish(world, error)) {
+        std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+        status = kExitRecordingUnwritable;
     }
     if (!opt.dump_state.empty() && !write_state(world, opt.dump_state)) status = status ? status : 4;
     return status ? status : content::autoplay_status();
@@ -120,7 +188,7 @@ int main(int argc, char** argv) {
 namespace {
 
 #if TA_HAVE_GFX
-int run_windowed(engine::World& world, const Options& opt) {
+int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
     engine::gfx::Window window;
     std::string error;
     if (!window.open(opt.window_w, opt.window_h, error)) {
@@ -128,15 +196,20 @@ int run_windowed(engine::World& world, const Options& opt) {
         return 5;
     }
     window.on_escape = [&world] { content::on_escape(world); };
+    window.feed_input = !drive.replayer;
     run_frames(
         world, opt,
         [&](float& dt) {
             if (!window.poll_events(world)) return false;
-            content::before_frame(world);
-            dt = window.frame_dt();
-            return true;
+            // Whole microseconds: what a recording keeps, so recorded or not a run steps alike.
+            dt = engine::whole_microseconds(window.frame_dt());
+            return drive.before(world, dt);
         },
-        [&] { window.render(world); });
+        [&] {
+            if (!drive.after()) return false;
+            window.render(world);
+            return true;
+        });
     if (!opt.screenshot.empty() && !window.save_screenshot(world, opt.screenshot, error)) {
         std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", error.c_str());
         return 6;
@@ -144,7 +217,7 @@ int run_windowed(engine::World& world, const Options& opt) {
     return 0;
 }
 #else
-int run_windowed(engine::World&, const Options&) {
+int run_windowed(engine::World&, const Options&, Drive&) {
     std::fprintf(stderr, "trail-arena: this build has no window; run with --headless\n");
     return 5;
 }

@@ -26,7 +26,7 @@ bool parse_size(const std::string& text, int& w, int& h) {
 const char* usage_text() {
     return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N] [--autoplay [--bonus]] [--name TEXT]\n"
            "                   [--frames N] [--screenshot FILE.png] [--window WxH] [--scene NAME]\n"
-           "                   [--dump-state FILE.json]\n"
+           "                   [--dump-state FILE.json] [--record FILE | --replay FILE]\n"
            "exit 7: autoplay with a failed profile save; exit 8: data folder in use by another program\n";
 }
 
@@ -99,8 +99,26 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
                 return false;
             }
             out.dump_state = v;
+        } else if (a == "--record" || a == "--replay") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = a + " needs a file name";
+                return false;
+            }
+            (a == "--record" ? out.record : out.replay) = v;
         } else {
             error = "unknown argument \"" + a + "\"";
+            return false;
+        }
+    }
+    if (!out.replay.empty()) {
+        if (!out.record.empty()) {
+            error = "--record and --replay do not go together";
+            return false;
+        }
+        // The recording holds these; a different one would only replay a different match.
+        if (out.seed || out.autoplay || out.name || out.scene != "Main") {
+            error = "--replay takes the seed, the start scene and the input from the recording; drop --seed, --scene, --autoplay and --name";
             return false;
         }
     }

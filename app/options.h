@@ -18,6 +18,8 @@ struct Options {
     int window_h = 720;
     std::string scene = "Main";
     std::string dump_state;
+    std::string record;                   // write a recording of the run here
+    std::string replay;                   // play this recording back
     bool help = false;
 };
 

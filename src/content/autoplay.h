@@ -22,5 +22,8 @@ void configure(engine::World& world, const ContentOptions& options);
 void before_frame(engine::World& world);   // feeds the autopilot's input for the next frame
 bool autoplay_finished();                  // the result has been printed
 int autoplay_status();                     // exit status of an autoplay run
+// Prints the result panel that shows, as autoplay does (with the bonus line when asked); false
+// when none shows. A replay of an autoplay run prints its result with it.
+bool print_shown_result(engine::World& world, bool bonus);
 
 }  // namespace content

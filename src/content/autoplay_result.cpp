@@ -64,14 +64,27 @@ void print_result(const engine::World& world, const GAME_MENU& hud, bool game_ov
     std::fflush(stdout);
 }
 
+// The panel the player sees, if a result panel shows: game over is drawn above time up.
+GAME_MENU* shown_result(engine::World& world, bool& game_over) {
+    GAME_MENU* hud = world.find_first<GAME_MENU>();
+    if (!hud || !hud->started()) return nullptr;   // the panels are hidden by the creation step
+    game_over = shown(hud->GaemOver_Pan);
+    return game_over || shown(hud->END_Pan) ? hud : nullptr;
+}
+
 }  // namespace
 
+bool print_shown_result(engine::World& world, bool bonus) {
+    bool game_over = false;
+    const GAME_MENU* hud = shown_result(world, game_over);
+    if (hud) print_result(world, *hud, game_over, bonus);
+    return hud != nullptr;
+}
+
 bool autoplay_result_step(engine::World& world, const ContentOptions& options, bool& finished) {
-    GAME_MENU* hud = world.find_first<GAME_MENU>();
-    if (!hud || !hud->started()) return false;   // the panels are hidden by the creation step
-    // Game over is drawn above time up, so when both are up the player sees game over.
-    const bool game_over = shown(hud->GaemOver_Pan);
-    if (!game_over && !shown(hud->END_Pan)) return false;
+    bool game_over = false;
+    GAME_MENU* hud = shown_result(world, game_over);
+    if (!hud) return false;
 
     if (options.bonus) {
         if (bonus_pressed != hud->id()) {

@@ -14,6 +14,7 @@
 #include "engine/gfx/ui_painter.h"
 #include "engine/input/input.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/keyboard.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine::gfx {
@@ -146,6 +147,7 @@ bool Window::poll_events(World& world) {
     bool running = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (!feed_input && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         switch (e.type) {
         case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
@@ -179,25 +181,23 @@ bool Window::poll_events(World& world) {
             in.pointer_up(s.finger_pixels(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_TEXTINPUT:
-            if (InputField* f = focused_field(world)) f->insert(e.text.text);
+            send_key(world, {KeyPress::Kind::Text, e.text.text});
             break;
-        case SDL_KEYDOWN: {
-            InputField* f = focused_field(world);
-            const SDL_Keycode key = e.key.keysym.sym;
-            if (key == SDLK_ESCAPE) {
-                if (f) focus_field(world, nullptr);
-                else if (on_escape && !e.key.repeat) on_escape();
-            } else if (f && key == SDLK_BACKSPACE) {
-                f->erase_back();
-            } else if (f && (key == SDLK_RETURN || key == SDLK_KP_ENTER)) {
-                f->end_edit();
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE:
+                if (!e.key.repeat && !send_key(world, {KeyPress::Kind::Escape, {}}) && on_escape) on_escape();
+                break;
+            case SDLK_BACKSPACE: send_key(world, {KeyPress::Kind::Backspace, {}}); break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER: send_key(world, {KeyPress::Kind::Enter, {}}); break;
+            default: break;
             }
             break;
-        }
         default: break;
         }
     }
-    in.set_screen_size(s.drawable());
+    if (feed_input) in.set_screen_size(s.drawable());
     // The on-screen keyboard and the IME follow the field in edit.
     const bool want_text = focused_field(world) != nullptr;
     if (want_text != s.text_input_on) {

@@ -66,6 +66,7 @@ public:
     std::string gl_renderer() const;   // the driver's name for the GPU ("llvmpipe ..." in software)
 
     std::function<void()> on_escape;   // Escape with no field in edit (the match menu)
+    bool feed_input = true;            // false while a replay drives the world: the window only shows it
 
 private:
     struct State;

@@ -7,33 +7,34 @@ constexpr float kAxisPerPixel = 0.1f;
 }
 
 void Input::pointer_down(Vec2 p) {
-    went_down_ = true;
-    held_ = true;
-    position_ = p;
+    state_.went_down = true;
+    state_.held = true;
+    state_.position = p;
 }
 
 void Input::pointer_move(Vec2 p) {
-    frame_delta_ += p - position_;
-    position_ = p;
+    state_.delta += p - state_.position;
+    state_.position = p;
 }
 
 void Input::pointer_up(Vec2 p) {
-    frame_delta_ += p - position_;
-    position_ = p;
-    held_ = false;
-    went_up_ = true;
+    state_.delta += p - state_.position;
+    state_.position = p;
+    state_.held = false;
+    state_.went_up = true;
 }
 
 float Input::axis(std::string_view name) const {
-    if (name == "Mouse X") return frame_delta_.x * kAxisPerPixel;
-    if (name == "Mouse Y") return frame_delta_.y * kAxisPerPixel;
+    if (name == "Mouse X") return state_.delta.x * kAxisPerPixel;
+    if (name == "Mouse Y") return state_.delta.y * kAxisPerPixel;
     return 0.f;
 }
 
 void Input::end_frame() {
-    went_down_ = false;
-    went_up_ = false;
-    frame_delta_ = Vec2{0.f};
+    state_.went_down = false;
+    state_.went_up = false;
+    state_.delta = Vec2{0.f};
+    keys_.clear();
 }
 
 }  // namespace engine

@@ -1,12 +1,34 @@
 #pragma once
-// The primary pointer (mouse button 0 or the first finger) as seen by one frame.
-// Drivers feed it: the SDL layer from real events, a script or the autopilot from code.
-// Positions are in window pixels, x right, y up.
+// The primary pointer (mouse button 0 or the first finger) and the keys of one frame.
+// Drivers feed it: the SDL layer from real events, a script or the autopilot from code, a replay
+// from its recording. Positions are in window pixels, x right, y up.
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/math.h"
 
 namespace engine {
+
+// A key as the game sees it: typed text, or one of the editing keys.
+struct KeyPress {
+    enum class Kind : uint8_t { Text, Backspace, Enter, Escape };
+    Kind kind = Kind::Text;
+    std::string text;   // UTF-8, for Text only
+    bool operator==(const KeyPress&) const = default;
+};
+
+// Everything the game reads from the pointer in one frame: what a recording keeps.
+struct PointerState {
+    bool went_down = false;
+    bool held = false;
+    bool went_up = false;
+    Vec2 position{0.f};
+    Vec2 delta{0.f};         // motion summed over the frame's moves
+    Vec2 screen_size{1280.f, 720.f};
+    bool operator==(const PointerState&) const = default;
+};
 
 class Input {
 public:
@@ -14,27 +36,27 @@ public:
     void pointer_down(Vec2 position);
     void pointer_move(Vec2 position);
     void pointer_up(Vec2 position);
-    void set_screen_size(Vec2 size) { screen_size_ = size; }
+    void set_screen_size(Vec2 size) { state_.screen_size = size; }
+    void note_key(KeyPress key) { keys_.push_back(std::move(key)); }   // see engine/ui/keyboard.h
+    void restore(const PointerState& state) { state_ = state; }        // a replayed frame
 
     // ---- read by the game during the frame
-    bool went_down() const { return went_down_; }    // pressed during this frame
-    bool held() const { return held_; }               // down at the end of this frame's input
-    bool went_up() const { return went_up_; }         // released during this frame
-    Vec2 position() const { return position_; }
-    Vec2 screen_size() const { return screen_size_; }
+    bool went_down() const { return state_.went_down; }    // pressed during this frame
+    bool held() const { return state_.held; }               // down at the end of this frame's input
+    bool went_up() const { return state_.went_up; }         // released during this frame
+    Vec2 position() const { return state_.position; }
+    Vec2 screen_size() const { return state_.screen_size; }
     // "Mouse X": horizontal pointer motion this frame, in the axis units of a desktop mouse
     // (pixels scaled by a sensitivity of 0.1).
     float axis(std::string_view name) const;
+    const PointerState& pointer() const { return state_; }
+    const std::vector<KeyPress>& keys() const { return keys_; }   // sent before this frame
 
     void end_frame();  // called by the world when the frame is over
 
 private:
-    bool went_down_ = false;
-    bool held_ = false;
-    bool went_up_ = false;
-    Vec2 position_{0.f};
-    Vec2 frame_delta_{0.f};
-    Vec2 screen_size_{1280.f, 720.f};
+    PointerState state_;
+    std::vector<KeyPress> keys_;
 };
 
 }  // namespace engine

@@ -17,7 +17,9 @@ ScenePayload run_prepare(const SceneDef& def, std::string& error, std::atomic<fl
 float AsyncLoad::progress() const {
     if (done_) return 1.f;
     if (prepared_) return kHeldProgress;
-    return std::min(kHeldProgress, prepare_progress_.load() * kHeldProgress);
+    // The held value means "taken by the game", never merely "finished on the worker", so what
+    // the game reads does not hang on the worker's timing.
+    return std::min(kHeldProgress * 0.99f, prepare_progress_.load() * kHeldProgress);
 }
 
 SceneManager::~SceneManager() {
@@ -66,10 +68,13 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name, Loa
         load->future_ = std::async(std::launch::async, [copy, raw]() {
             return run_prepare(copy, raw->error_, raw->prepare_progress_);
         });
+    } else if (!def->prepare) {
+        load->prepared_ = true;   // nothing to wait for
     } else {
-        load->payload_ = run_prepare(*def, load->error_, load->prepare_progress_);
-        load->prepared_ = true;
-        if (def->prepare && !load->payload_) load->failed_ = true;
+        // Run now, taken at the end of the frame like a worker's result.
+        std::promise<ScenePayload> result;
+        result.set_value(run_prepare(*def, load->error_, load->prepare_progress_));
+        load->future_ = result.get_future();
     }
     async_.push_back(load);
     return load;
@@ -79,9 +84,10 @@ void SceneManager::apply_pending() {
     // Background loads: collect finished prepare steps, activate the allowed ones in order.
     for (size_t i = 0; i < async_.size(); ++i) {
         auto load = async_[i];
-        if (!load->prepared_ && load->future_.valid() &&
-            load->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            load->payload_ = load->future_.get();
+        if (!load->prepared_ && load->future_.valid()) {
+            const bool finished = load->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            if (!(take_prepared ? take_prepared(finished) : finished)) continue;
+            load->payload_ = load->future_.get();   // waits when the gate asks for an unfinished one
             load->prepared_ = true;
             if (!load->payload_) load->failed_ = true;
         }

@@ -72,6 +72,12 @@ public:
     // (deterministic, for headless runs and tests) when false.
     void set_threaded(bool threaded) { threaded_ = threaded; }
 
+    // Decides at the end of a frame whether the game takes a background load's prepared scene now
+    // (`finished`: its prepare step is done). Unset: as soon as it is finished. A replay takes
+    // loads on the frames they were taken when recorded, waiting for the prepare step if need
+    // be, so a worker thread's speed never changes what the game does.
+    std::function<bool(bool finished)> take_prepared;
+
     // Called when a scene's prepare step fails (after the log line), e.g. to go back to a menu.
     std::function<void(const std::string& scene, const std::string& error)> on_load_failed;
 

@@ -7,6 +7,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/keyboard.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 
@@ -94,9 +95,9 @@ void ScriptedInput::feed(World& world) {
         case Event::Kind::Type:
             // Keys reach the field only if the tap gave it the focus.
             if (InputField* f = e.field.get(); f && focused_field(world) == f) {
-                if (e.text.empty()) f->erase_back();
-                else f->insert(e.text);
-                f->end_edit();
+                if (e.text.empty()) send_key(world, {KeyPress::Kind::Backspace, {}});
+                else send_key(world, {KeyPress::Kind::Text, e.text});
+                send_key(world, {KeyPress::Kind::Enter, {}});
                 ++typed_;
             }
             break;

@@ -1,0 +1,211 @@
+#include "replay.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <bit>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "content/autoplay.h"
+#include "content/content.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/ui/keyboard.h"
+#include "match/GAME_SUPER.h"
+#include "match/registry_state.h"
+#include "profile/profile_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::array<const std::string*, 4> profile_paths() {
+    return {&GAME_SUPER::SelectPlayer_path, &GAME_SUPER::TopSocre_path, &GAME_SUPER::Total_Socre_path,
+            &GAME_SUPER::PlayerName_path};
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return bytes.str();
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.flush();
+    return bool(out);
+}
+
+uint64_t fnv1a(uint64_t h, std::string_view bytes) {
+    for (char c : bytes) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
+    return h;
+}
+
+}  // namespace
+
+const char* program_version() { return TA_VERSION; }
+
+uint64_t end_state_digest(const engine::World& world) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = fnv1a(h, registry_state().dump());
+    h = fnv1a(h, profile_state().dump());
+    h = fnv1a(h, std::to_string(world.time().frame));
+    return fnv1a(h, std::to_string(std::bit_cast<uint64_t>(world.time().time)));
+}
+
+// ------------------------------------------------------------------------------------ Recorder
+
+Recorder::Recorder(std::string path, uint64_t seed, std::string start_scene) : path_(std::move(path)) {
+    rec_.version = program_version();
+    rec_.seed = seed;
+    rec_.start_scene = std::move(start_scene);
+    for (const std::string* p : profile_paths())
+        if (auto bytes = read_file(*p)) rec_.files.emplace_back(fs::path(*p).filename().string(), std::move(*bytes));
+}
+
+void Recorder::attach(engine::World& world) {
+    // Runs after the components' update(): the input of the frame is final by then.
+    world.add_frame_system([this, &world](float dt) {
+        engine::RecordedFrame f;
+        f.dt = dt;
+        f.pointer = world.input().pointer();
+        f.keys = world.input().keys();
+        rec_.frames.push_back(std::move(f));
+    });
+    world.scenes().take_prepared = [this](bool finished) {
+        if (finished && !rec_.frames.empty()) ++rec_.frames.back().loads_taken;
+        return finished;
+    };
+}
+
+void Recorder::note_result(bool bonus) {
+    if (rec_.result_at) return;
+    rec_.result_at = rec_.frames.size();
+    rec_.bonus = bonus;
+}
+
+bool Recorder::finish(const engine::World& world, std::string& error) {
+    rec_.end_digest = end_state_digest(world);
+    const std::string bytes = engine::encode_recording(rec_);
+    const std::string part = path_ + ".part";
+    std::error_code ec;
+    if (!write_file(part, bytes)) {
+        fs::remove(part, ec);
+        error = "cannot write the recording " + path_;
+        return false;
+    }
+    fs::rename(part, path_, ec);
+    if (ec) {
+        fs::remove(part, ec);
+        error = "cannot write the recording " + path_ + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------------------------ Replayer
+
+int Replayer::open(const std::string& path, std::string& error) {
+    const std::optional<std::string> bytes = read_file(path);
+    if (!bytes) {
+        error = "cannot read the recording " + path;
+        return kExitRecordingUnreadable;
+    }
+    const engine::ReadResult r = engine::decode_recording(*bytes, rec_);
+    if (r.error == engine::RecordingError::OtherFormat) {
+        error = path + ": " + r.message;
+        return kExitRecordingOtherVersion;
+    }
+    if (!r) {
+        error = path + ": " + r.message;
+        return kExitRecordingUnreadable;
+    }
+    if (rec_.version != program_version()) {
+        error = path + ": recorded by trail-arena " + rec_.version + "; this is " + program_version() +
+                ", which would not replay it the same";
+        return kExitRecordingOtherVersion;
+    }
+    return 0;
+}
+
+bool Replayer::choose_data_folder(const std::string& data_dir, std::string& folder, std::string& error) {
+    if (!data_dir.empty()) {
+        given_folder_ = true;
+        folder = data_dir;
+        return true;
+    }
+    std::string pattern = (fs::temp_directory_path() / "trail-arena-replay-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        error = "cannot make a temporary data folder for the replay";
+        return false;
+    }
+    temp_folder_ = pattern;
+    folder = pattern;
+    return true;
+}
+
+bool Replayer::place_profile(std::string& error) {
+    for (const std::string* p : profile_paths()) {
+        const std::string name = fs::path(*p).filename().string();
+        const std::string* recorded = nullptr;
+        for (const auto& [file, bytes] : rec_.files)
+            if (file == name) recorded = &bytes;
+        const std::optional<std::string> present = read_file(*p);
+        if (given_folder_ && present && (!recorded || *present != *recorded)) {
+            error = "the data folder holds another profile than the recorded run started with (" + name +
+                    "); give an empty folder, or none";
+            return false;
+        }
+        if (recorded && !present && !write_file(*p, *recorded)) {
+            error = "cannot write " + *p;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Replayer::attach(engine::World& world) {
+    world.scenes().take_prepared = [this](bool) {
+        if (loads_due_ == 0) return false;
+        --loads_due_;
+        return true;
+    };
+}
+
+float Replayer::feed(engine::World& world) {
+    const engine::RecordedFrame& f = rec_.frames[next_];
+    if (rec_.result_at && *rec_.result_at == next_) content::print_shown_result(world, rec_.bonus);
+    world.input().restore(f.pointer);
+    for (const engine::KeyPress& key : f.keys)
+        if (!engine::send_key(world, key)) content::on_escape(world);
+    loads_due_ = f.loads_taken;
+    ++next_;
+    return f.dt;
+}
+
+bool Replayer::frame_done(std::string& error) {
+    if (loads_due_ == 0) return true;
+    error = "the replay went off its recording at frame " + std::to_string(next_) +
+            " (a scene load it recorded did not happen)";
+    return false;
+}
+
+bool Replayer::check_end(const engine::World& world, std::string& error) const {
+    if (end_state_digest(world) == rec_.end_digest) return true;
+    error = "the replay ended in another state than the recorded run";
+    return false;
+}
+
+Replayer::~Replayer() {
+    if (!temp_folder_) return;
+    std::error_code ec;
+    fs::remove_all(*temp_folder_, ec);
+}

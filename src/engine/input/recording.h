@@ -1,0 +1,71 @@
+#pragma once
+// A recording of one run: what decides a match, frame by frame, and its file form.
+//
+//   bytes = encode_recording(rec);
+//   ReadResult r = decode_recording(bytes, rec);   // r.error says why a file is refused
+//
+// The file: "TARP", a format number (u16), the payload's length (u32), the payload, and the
+// payload's CRC-32. The payload: the program's version, the seed, the start scene, where a result
+// was printed, the data-folder files the run started with, the frames, and a digest of the end
+// state. A frame is one flags byte and only what changed: the frame time, the pointer (edges,
+// position, motion), the screen size, the keys sent before it and the background loads the game
+// took at its end. Numbers are LEB128 varints; pointer and screen values are sixteenths of a pixel
+// relative to the previous frame, so a whole 120 s match stays a few tens of kilobytes.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/input/input.h"
+
+namespace engine {
+
+struct RecordedFrame {
+    float dt = 0.f;
+    PointerState pointer;
+    std::vector<KeyPress> keys;   // sent before the frame
+    uint32_t loads_taken = 0;     // background loads taken at the end of the frame
+    bool operator==(const RecordedFrame&) const = default;
+};
+
+struct Recording {
+    std::string version;                      // of the program that made it
+    uint64_t seed = 0;
+    std::string start_scene;
+    std::optional<uint64_t> result_at;        // frames run when the result was printed
+    bool bonus = false;                       // the printed result has its bonus line
+    std::vector<std::pair<std::string, std::string>> files;   // name, bytes
+    std::vector<RecordedFrame> frames;
+    uint64_t end_digest = 0;                  // of the state the run ended in
+    bool operator==(const Recording&) const = default;
+};
+
+enum class RecordingError {
+    None,
+    NotARecording,   // no "TARP" at the start
+    OtherFormat,     // a file format this program does not read
+    Cut,             // shorter than it says
+    Damaged,         // checksum mismatch
+    Malformed,       // checksum fine, contents impossible
+};
+
+struct ReadResult {
+    RecordingError error = RecordingError::None;
+    std::string message;   // for the player, when error != None
+    explicit operator bool() const { return error == RecordingError::None; }
+};
+
+inline constexpr uint16_t kRecordingFormat = 1;
+
+std::string encode_recording(const Recording& recording);
+ReadResult decode_recording(std::string_view bytes, Recording& out);
+
+// The frame time rounded to whole microseconds, the grain a recording keeps compactly; the
+// windowed driver runs on it so a recorded and an unrecorded run step alike.
+float whole_microseconds(float dt);
+
+uint32_t crc32(std::string_view bytes);
+
+}  // namespace engine
