@@ -17,9 +17,7 @@ ScenePayload run_prepare(const SceneDef& def, std::string& error, std::atomic<fl
 float AsyncLoad::progress() const {
     if (done_) return 1.f;
     if (prepared_) return kHeldProgress;
-    // The held value means "taken by the game", never merely "finished on the worker", so what
-    // the game reads does not hang on the worker's timing.
-    return std::min(kHeldProgress * 0.99f, prepare_progress_.load() * kHeldProgress);
+    return std::min(kHeldProgress, prepare_progress_.load() * kHeldProgress);
 }
 
 SceneManager::~SceneManager() {
