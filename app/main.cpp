@@ -11,6 +11,7 @@
 #include "content/content.h"
 #if TA_HAVE_GFX
 #include "engine/gfx/window.h"
+#include "present/presenter.h"
 #endif
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
@@ -197,6 +198,8 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
     }
     window.on_escape = [&world] { content::on_escape(world); };
     window.feed_input = !drive.replayer;
+    present::Presenter presenter;   // the window's looks; headless runs never make one
+    window.set_decor(&presenter.decor());
     run_frames(
         world, opt,
         [&](float& dt) {
@@ -207,6 +210,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
         },
         [&] {
             if (!drive.after()) return false;
+            presenter.update(world, window.frame_dt());
             window.render(world);
             return true;
         });

@@ -27,38 +27,99 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_proj;
 out vec3 v_normal;
+out vec3 v_world;
 void main() {
     mat3 m = mat3(i_model);
     // Inverse transpose of rotation * scale, without an inverse per vertex.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     v_normal = m * (a_normal / max(s2, vec3(1e-10)));
-    gl_Position = u_view_proj * (i_model * vec4(a_position, 1.0));
+    vec4 world = i_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    gl_Position = u_view_proj * world;
 }
 )";
 
 const char* const kFragmentShader = R"(#version 330 core
 in vec3 v_normal;
+in vec3 v_world;
 uniform vec4 u_color;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform float u_ambient;
+uniform int u_surface;   // 0 plain, 1 floor, 2 wall
 out vec4 frag_color;
 void main() {
-    float lambert = max(dot(normalize(v_normal), -u_light_dir), 0.0);
-    vec3 lit = u_color.rgb * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
+    vec3 n = normalize(v_normal);
+    float lambert = max(dot(n, -u_light_dir), 0.0);
+    vec3 base = u_color.rgb;
+    if (u_surface == 1) {
+        // Tiles of 2 units with a faint checker and darker seams, so motion over the floor reads.
+        vec2 cell = v_world.xz * 0.5;
+        vec2 edge = abs(fract(cell) - 0.5);
+        float seam = smoothstep(0.46, 0.49, max(edge.x, edge.y));
+        float checker = mod(floor(cell.x) + floor(cell.y), 2.0);
+        base *= (0.96 + 0.06 * checker) * (1.0 - 0.22 * seam);
+    } else if (u_surface == 2) {
+        // Light tops over diagonal bands on the sides: a wall never reads as floor.
+        float band = step(0.5, fract((v_world.x + v_world.z + v_world.y) * 0.35));
+        base = abs(n.y) > 0.5 ? mix(base, vec3(1.0), 0.45) : base * (0.55 + 0.25 * band);
+    }
+    vec3 lit = base * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
     frag_color = vec4(lit, u_color.a);
 }
 )";
 
+// Soft round discs on the ground, one quad each: alpha falls off towards the rim (and towards the
+// hole of a ring).
+const char* const kSpotVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 i_place;   // centre x, y, z and radius
+layout(location = 2) in vec4 i_color;
+layout(location = 3) in float i_inner;
+uniform mat4 u_view_proj;
+out vec2 v_local;
+out vec4 v_color;
+out float v_inner;
+void main() {
+    v_local = a_corner;
+    v_color = i_color;
+    v_inner = i_inner;
+    vec3 p = i_place.xyz + vec3(a_corner.x, 0.0, a_corner.y) * i_place.w;
+    gl_Position = u_view_proj * vec4(p, 1.0);
+}
+)";
+
+const char* const kSpotFragmentShader = R"(#version 330 core
+in vec2 v_local;
+in vec4 v_color;
+in float v_inner;
+out vec4 frag_color;
+void main() {
+    float r = length(v_local);
+    float outer = 1.0 - smoothstep(0.55, 1.0, r);
+    float hole = v_inner > 0.0 ? smoothstep(v_inner - 0.15, v_inner, r) : 1.0;
+    float a = v_color.a * outer * hole;
+    if (a <= 0.003) discard;
+    frag_color = vec4(v_color.rgb, a);
+}
+)";
+
+struct SpotInstance {
+    glm::vec4 place;
+    glm::vec4 color;
+    float inner;
+};
+
 struct GroupKey {
     int mesh;
+    int surface;
     std::array<float, 4> color;
     bool operator==(const GroupKey&) const = default;
 };
 
 struct GroupKeyHash {
     std::size_t operator()(const GroupKey& k) const {
-        std::size_t h = std::size_t(k.mesh);
+        std::size_t h = std::size_t(k.mesh) * 3u + std::size_t(k.surface);
         for (float f : k.color) {
             uint32_t bits;
             std::memcpy(&bits, &f, sizeof bits);
@@ -96,7 +157,13 @@ struct Placement {
 
 struct SceneRenderer::State {
     GLuint program = 0;
-    GLint u_view_proj = -1, u_color = -1, u_light_dir = -1, u_light_color = -1, u_ambient = -1;
+    GLint u_view_proj = -1, u_color = -1, u_light_dir = -1, u_light_color = -1, u_ambient = -1, u_surface = -1;
+    GLuint spot_program = 0, spot_vao = 0, spot_quad = 0, spot_vbo = 0;
+    GLint u_spot_view_proj = -1;
+    std::size_t spot_capacity = 0;
+    std::vector<SpotInstance> spot_data;
+    glm::mat4 view_proj{1.f};
+    const Decor* decor = nullptr;
     std::array<MeshBuffers, kMeshKinds> meshes;
     GLuint instance_vbo = 0;
     std::size_t instance_capacity = 0;
@@ -104,17 +171,29 @@ struct SceneRenderer::State {
     std::vector<glm::mat4> packed;
     int instances = 0;
 
-    void collect(const Object& o, const Placement& parent) {
+    void add(MeshKind mesh, Surface surface, Color col, const glm::mat4& model) {
+        groups[GroupKey{int(mesh), int(surface), {col.r, col.g, col.b, col.a}}].push_back(model);
+    }
+
+    void collect(const Object& o, const Placement& parent, Restyle style) {
         if (!o.active_self() || o.destroyed()) return;
-        const Placement here = parent.child(o.transform());
+        Placement here = parent.child(o.transform());
+        if (decor && !decor->restyle.empty())
+            if (auto it = decor->restyle.find(&o); it != decor->restyle.end()) {
+                here.position += it->second.offset;
+                style = it->second;
+            }
         for (const auto& c : o.components()) {
             const auto* r = dynamic_cast<const MeshRenderer*>(c.get());
             if (!r || !r->visible) continue;
-            const Color col = r->draw_color();
-            groups[GroupKey{int(r->mesh), {col.r, col.g, col.b, col.a}}].push_back(here.matrix());
+            Color col = r->draw_color();
+            if (style.flash > 0.f) col = Color(glm::mix(Vec3(col), Vec3(1.f), style.flash), col.a);
+            add(r->mesh, style.surface, col, here.matrix());
         }
-        for (const Object* child : o.children()) collect(*child, here);
+        for (const Object* child : o.children()) collect(*child, here, style);
     }
+
+    void draw_spots(const std::vector<Spot>& spots);
 };
 
 SceneRenderer::SceneRenderer() : state_(std::make_unique<State>()) {}
@@ -128,6 +207,10 @@ SceneRenderer::~SceneRenderer() {
     }
     glDeleteBuffers(1, &state_->instance_vbo);
     glDeleteProgram(state_->program);
+    glDeleteVertexArrays(1, &state_->spot_vao);
+    glDeleteBuffers(1, &state_->spot_quad);
+    glDeleteBuffers(1, &state_->spot_vbo);
+    glDeleteProgram(state_->spot_program);
 }
 
 bool SceneRenderer::init(std::string& error) {
@@ -139,6 +222,23 @@ bool SceneRenderer::init(std::string& error) {
     s.u_light_dir = glGetUniformLocation(s.program, "u_light_dir");
     s.u_light_color = glGetUniformLocation(s.program, "u_light_color");
     s.u_ambient = glGetUniformLocation(s.program, "u_ambient");
+    s.u_surface = glGetUniformLocation(s.program, "u_surface");
+    s.spot_program = link_program(kSpotVertexShader, kSpotFragmentShader, error);
+    if (!s.spot_program) return false;
+    s.u_spot_view_proj = glGetUniformLocation(s.spot_program, "u_view_proj");
+    glGenVertexArrays(1, &s.spot_vao);
+    glGenBuffers(1, &s.spot_quad);
+    glGenBuffers(1, &s.spot_vbo);
+    glBindVertexArray(s.spot_vao);
+    const float corners[] = {-1.f, -1.f, 1.f, -1.f, 1.f, 1.f, -1.f, -1.f, 1.f, 1.f, -1.f, 1.f};
+    glBindBuffer(GL_ARRAY_BUFFER, s.spot_quad);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    for (GLuint a = 1; a <= 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glGenBuffers(1, &s.instance_vbo);
     for (int k = 0; k < kMeshKinds; ++k) {
         const MeshData data = make_mesh(MeshKind(k));
@@ -167,9 +267,38 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 int SceneRenderer::instances_drawn() const { return state_->instances; }
+const glm::mat4& SceneRenderer::view_proj() const { return state_->view_proj; }
 
-int SceneRenderer::draw(const World& world, Vec2 viewport_px) {
+void SceneRenderer::State::draw_spots(const std::vector<Spot>& spots) {
+    spot_data.clear();
+    for (const Spot& sp : spots) spot_data.push_back({glm::vec4(sp.position, sp.radius), sp.color, sp.inner});
+    glUseProgram(spot_program);
+    glUniformMatrix4fv(u_spot_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+    glBindVertexArray(spot_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, spot_vbo);
+    if (spot_data.size() > spot_capacity) {
+        spot_capacity = spot_data.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spot_capacity * sizeof(SpotInstance)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(spot_data.size() * sizeof(SpotInstance)), spot_data.data());
+    const auto at = [](std::size_t offset) { return reinterpret_cast<void*>(offset); };
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(SpotInstance), at(offsetof(SpotInstance, place)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(SpotInstance), at(offsetof(SpotInstance, color)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(SpotInstance), at(offsetof(SpotInstance, inner)));
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, GLsizei(spot_data.size()));
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+}
+
+int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor) {
     State& s = *state_;
+    s.decor = decor;
     const Camera* camera = active_camera(world);
     const Color clear = camera ? camera->clear_color : Color{0.f, 0.f, 0.f, 1.f};
     glViewport(0, 0, GLsizei(viewport_px.x), GLsizei(viewport_px.y));
@@ -183,7 +312,10 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px) {
     for (auto& [key, list] : s.groups) list.clear();
     const std::vector<Object*> all = world.all_objects();
     for (const Object* o : all)
-        if (!o->parent()) s.collect(*o, Placement{});
+        if (!o->parent()) s.collect(*o, Placement{}, Restyle{});
+    if (decor)
+        for (const Piece& p : decor->pieces)
+            s.add(p.mesh, Surface::Plain, p.color, Placement{p.position, p.rotation, p.scale}.matrix());
 
     // Opaque groups first, then the see-through ones over them.
     std::vector<std::pair<const GroupKey*, const std::vector<glm::mat4>*>> order;
@@ -201,10 +333,12 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px) {
 
     const Transform& ct = camera->object().transform();
     const Vec3 eye = ct.position();
-    const glm::mat4 view = glm::lookAtLH(eye, eye + ct.forward(), ct.up());
+    const glm::mat4 view = decor && decor->view ? glm::lookAtLH(decor->view->eye, decor->view->target, decor->view->up)
+                                                : glm::lookAtLH(eye, eye + ct.forward(), ct.up());
     const glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(camera->fov_degrees), viewport_px.x / viewport_px.y,
                                                  camera->near_plane, camera->far_plane);
     const glm::mat4 view_proj = proj * view;
+    s.view_proj = view_proj;
     const Light* light = world.find_first<Light>();
     const Light fallback;
     const Light& l = light ? *light : fallback;
@@ -224,8 +358,16 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px) {
 
     int calls = 0;
     std::size_t first = 0;
+    bool blending = false;
+    int surface = -1;
     for (const auto& [key, list] : order) {
-        if (key->color[3] < 1.f && glIsEnabled(GL_BLEND) == GL_FALSE) {
+        if (key->color[3] < 1.f && !blending) {
+            // Ground spots lie between the solid meshes and the see-through ones.
+            if (decor && !decor->spots.empty()) {
+                s.draw_spots(decor->spots);
+                ++calls;
+            }
+            blending = true;
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
@@ -236,9 +378,14 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px) {
             glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                                   reinterpret_cast<void*>(first * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));
         glUniform4f(s.u_color, key->color[0], key->color[1], key->color[2], key->color[3]);
+        if (key->surface != surface) glUniform1i(s.u_surface, surface = key->surface);
         glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(list->size()));
         first += list->size();
         s.instances += int(list->size());
+        ++calls;
+    }
+    if (!blending && decor && !decor->spots.empty()) {
+        s.draw_spots(decor->spots);
         ++calls;
     }
     glBindVertexArray(0);

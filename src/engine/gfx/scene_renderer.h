@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/gfx/decor.h"
 
 namespace engine {
 class World;
@@ -22,9 +23,11 @@ public:
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     bool init(std::string& error);     // compiles shaders, uploads meshes; needs a current context
-    // Clears the viewport to the camera's colour and draws. Returns the draw calls issued.
-    int draw(const World& world, Vec2 viewport_px);
+    // Clears the viewport to the camera's colour and draws, with the decor when given. Returns the
+    // draw calls issued.
+    int draw(const World& world, Vec2 viewport_px, const Decor* decor = nullptr);
     int instances_drawn() const;       // renderers drawn by the last draw()
+    const glm::mat4& view_proj() const;   // of the last draw, for labels over world points
 
 private:
     struct State;

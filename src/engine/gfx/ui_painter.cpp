@@ -21,6 +21,7 @@ namespace engine::gfx {
 namespace {
 
 constexpr float kFieldPadding = 10.f;   // reference pixels between a field's edge and its text
+constexpr float kLabelPixels = 20.f;    // floating names, in reference pixels
 
 ImU32 to_imgui(Color c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
@@ -78,6 +79,30 @@ void draw_field(ImDrawList& dl, ImFont& font, const InputField& f, const ScreenR
     dl.PopClipRect();
 }
 
+void draw_label(ImDrawList& dl, ImFont& font, const Label& label, const glm::mat4& view_proj, Vec2 screen, float scale) {
+    const glm::vec4 clip = view_proj * glm::vec4(label.at, 1.f);
+    if (clip.w <= 0.f) return;
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) return;
+    const ImVec2 at((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
+    const float size = std::round(kLabelPixels * scale);
+    const ImVec2 text = font.CalcTextSizeA(size, FLT_MAX, 0.f, label.text.c_str());
+    const float pad = std::round(size * 0.3f);
+    const ImVec2 min(std::round(at.x - text.x * 0.5f - pad), std::round(at.y - text.y - pad));
+    const ImVec2 max(std::round(at.x + text.x * 0.5f + pad), std::round(at.y + pad * 0.4f));
+    dl.AddRectFilled(min, max, to_imgui({0.f, 0.f, 0.f, 0.5f}), size * 0.35f);
+    // Dark team colours are lifted more, so every name reads on the dark backing.
+    const float luma = glm::dot(Vec3(label.color), Vec3(0.3f, 0.59f, 0.11f));
+    const Color bright(glm::mix(Vec3(label.color), Vec3(1.f), luma < 0.35f ? 0.55f : 0.3f), 1.f);
+    dl.AddText(&font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(bright), label.text.c_str());
+    if (!label.marked) return;
+    // The human's runner: an arrow pointing down at it, over the name.
+    const float h = size * 0.8f;
+    const ImVec2 tip(at.x, min.y - size * 0.2f), left(at.x - h * 0.6f, tip.y - h), right(at.x + h * 0.6f, tip.y - h);
+    dl.AddTriangleFilled(left, right, tip, to_imgui(bright));
+    dl.AddTriangle(left, right, tip, to_imgui({0.f, 0.f, 0.f, 0.8f}), std::max(1.f, scale * 1.5f));
+}
+
 }  // namespace
 
 bool UiPainter::init() {
@@ -102,10 +127,13 @@ void UiPainter::shutdown() {
     ready_ = false;
 }
 
-int UiPainter::draw(const World& world, Vec2 screen_px, float dt) {
+int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels,
+                    const glm::mat4& view_proj) {
     if (!ready_) return 0;
     clock_ += dt;
     const std::vector<UiElement> elements = layout_ui(world, screen_px);
+    if (labels)
+        for (const Label& l : *labels) fonts_.want(l.text);
     for (const UiElement& e : elements) {
         if (const Text* t = e.object->get<Text>()) fonts_.want(t->text);
         if (const InputField* f = e.object->get<InputField>()) {
@@ -125,6 +153,8 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt) {
     ImFont& font = *fonts_.font();
     const float h = screen_px.y;
     const bool caret_on = std::fmod(clock_, 1.0) < 0.5;
+    if (labels)
+        for (const Label& l : *labels) draw_label(dl, font, l, view_proj, screen_px, canvas_scale(screen_px));
     for (const UiElement& e : elements) {
         const Object& o = *e.object;
         if (const Image* image = o.get<Image>()) {

@@ -2,7 +2,10 @@
 // Draws the ui/ widgets through Dear ImGui: Image rectangles (tinted by their Button), Text in
 // the UI font, InputField text with its selection and caret. Only drawing: hit testing and
 // editing stay in engine/ui, the same headless and windowed.
+#include <vector>
+
 #include "engine/core/math.h"
+#include "engine/gfx/decor.h"
 #include "engine/gfx/font_atlas.h"
 
 namespace engine {
@@ -15,8 +18,10 @@ class UiPainter {
 public:
     bool init();        // needs a current GL context; false when ImGui's GL backend fails
     void shutdown();
-    // Draws every widget of the world over what is on screen. Returns ImGui's draw calls.
-    int draw(const World& world, Vec2 screen_px, float dt);
+    // Draws the labels over their world points (seen through `view_proj`), then every widget of
+    // the world over what is on screen. Returns ImGui's draw calls.
+    int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
+             const glm::mat4& view_proj = glm::mat4(1.f));
     const FontAtlas& fonts() const { return fonts_; }
 
 private:

@@ -35,6 +35,7 @@ struct Window::State {
     SDL_FingerID finger = kNoFinger;   // the finger that is the primary pointer
     bool mouse_held = false;
     bool text_input_on = false;
+    const Decor* decor = nullptr;
 
     Vec2 to_pixels(int x, int y) const {   // window points, y down -> drawable pixels, y up
         int ww = 1, wh = 1, dw = 1, dh = 1;
@@ -51,9 +52,9 @@ struct Window::State {
     }
     void draw(const World& world, float frame_dt) {
         const Vec2 size = drawable();
-        stats.scene_draw_calls = scene->draw(world, size);
+        stats.scene_draw_calls = scene->draw(world, size, decor);
         stats.instances = scene->instances_drawn();
-        stats.ui_draw_calls = ui.draw(world, size, frame_dt);
+        stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj());
         stats.font_builds = ui.fonts().builds();
     }
     Vec2 drawable() const {
@@ -209,6 +210,7 @@ bool Window::poll_events(World& world) {
 }
 
 float Window::frame_dt() const { return state_->dt; }
+void Window::set_decor(const Decor* decor) { state_->decor = decor; }
 
 void Window::render(const World& world) {
     State& s = *state_;

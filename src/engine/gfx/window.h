@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/gfx/decor.h"
 
 namespace engine {
 class World;
@@ -58,6 +59,8 @@ public:
     bool poll_events(World& world);
     float frame_dt() const;            // seconds since the previous poll, at most 0.1
     void render(const World& world);   // draws the scene and the widgets, then presents
+    // What every later frame adds to the world (kept by pointer; null for none).
+    void set_decor(const Decor* decor);
     // Draws the world once more and writes it as a PNG (read back before presenting).
     bool save_screenshot(const World& world, const std::string& path, std::string& error);
 

@@ -1,0 +1,197 @@
+#include "present/presenter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/renderer.h"
+#include "engine/core/world.h"
+#include "match/Player.h"
+#include "match/Player_Control.h"
+#include "match/Plus_Item.h"
+#include "match/Tail_Cube.h"
+
+namespace present {
+
+namespace {
+
+using engine::Color;
+using engine::Vec3;
+using engine::gfx::View;
+
+constexpr float kFollowRate = 6.f;       // per second: close behind without jitter
+constexpr float kOverviewRate = 1.5f;    // the pull back to the overview after the human's death
+constexpr float kShakeSeconds = 0.45f;
+constexpr float kShakeUnits = 0.7f;
+constexpr float kBlinkWindow = 0.5f;     // a segment's last half second
+constexpr float kBlinkPeriod = 0.125f;
+constexpr std::size_t kMaxParticles = 3000;
+constexpr float kGravity = 14.f;
+constexpr float kLabelHeight = 1.9f;     // over a runner's feet
+const Color kPickupGold{1.f, 0.85f, 0.25f, 1.f};
+const Color kShadow{0.f, 0.f, 0.f, 0.42f};
+
+float ground_y(Vec3 p) { return std::max(p.y, 0.f) + 0.03f; }
+
+}  // namespace
+
+View Follow_View::at(Vec3 at, Vec3 heading) {
+    Vec3 h(heading.x, 0.f, heading.z);
+    const float len = glm::length(h);
+    h = len > 1e-4f ? h / len : engine::kForward;
+    const Vec3 target = at + h * kLead;
+    return {target + Vec3(0.f, kHeight, -kBack), target, engine::kForward};
+}
+
+View ease(const View& from, const View& to, float rate, float dt) {
+    const float k = 1.f - std::exp(-rate * std::max(dt, 0.f));
+    return {glm::mix(from.eye, to.eye, k), glm::mix(from.target, to.target, k), to.up};
+}
+
+bool segment_flashed(double left) {
+    if (left <= 0.0 || left > kBlinkWindow) return false;
+    return std::fmod(left, double(kBlinkPeriod)) < kBlinkPeriod * 0.5;
+}
+
+Presenter::Presenter() {
+    match_events::segment_blast.subscribe(this, [this](const match_events::Segment_Moment& m) {
+        burst(m.position, m.color, 8, 3.f, 0.18f);
+    });
+    match_events::runner_hit.subscribe(this, [this](const match_events::Runner_Moment& m) {
+        burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, m.human_leader ? 40 : 22, 6.f, 0.26f);
+    });
+    match_events::pickup_taken.subscribe(this, [this](const match_events::Runner_Moment& m) {
+        burst(m.position + Vec3(0.f, 0.5f, 0.f), kPickupGold, 10, 3.5f, 0.14f);
+    });
+    match_events::human_lost.subscribe(this, [this](const match_events::Runner_Moment& m) {
+        burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, 50, 8.f, 0.3f);
+        shake_left_ = kShakeSeconds;
+    });
+}
+
+Presenter::~Presenter() {
+    match_events::segment_blast.unsubscribe(this);
+    match_events::runner_hit.unsubscribe(this);
+    match_events::pickup_taken.unsubscribe(this);
+    match_events::human_lost.unsubscribe(this);
+}
+
+void Presenter::burst(Vec3 at, Color color, int count, float speed, float size) {
+    std::uniform_real_distribution<float> unit(-1.f, 1.f), up(0.4f, 1.f), life(0.45f, 0.8f);
+    for (int i = 0; i < count; ++i) {
+        if (particles_.size() >= kMaxParticles) particles_.erase(particles_.begin());
+        Vec3 dir(unit(rng_), up(rng_), unit(rng_));
+        dir = glm::normalize(dir) * speed * (0.5f + 0.5f * up(rng_));
+        particles_.push_back({at, dir, Color(Vec3(color), 1.f), size * (0.7f + 0.3f * up(rng_)), 0.f, life(rng_),
+                              unit(rng_) * 8.f});
+    }
+}
+
+void Presenter::update_particles(float dt) {
+    for (Particle& p : particles_) {
+        p.age += dt;
+        p.velocity.y -= kGravity * dt;
+        p.position += p.velocity * dt;
+        if (p.position.y < 0.1f) {
+            p.position.y = 0.1f;
+            p.velocity *= Vec3(0.6f, -0.3f, 0.6f);
+        }
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
+}
+
+void Presenter::update_camera(const engine::World& world, const engine::Object* human, float dt) {
+    const engine::Camera* cam = engine::active_camera(world);
+    const Player* player = human ? human->get<Player>() : nullptr;
+    // Only the human leader's own camera is replaced; the menus and the arena's overview are not.
+    if (!cam || !player || &cam->object() != player->m_Camera.get()) {
+        view_.reset();
+        followed_ = {};
+        return;
+    }
+    const Vec3 at = human->transform().position();
+    View want;
+    if (player->is_Player) {
+        const engine::Object* a = human->child("A");
+        want = Follow_View::at(at, a ? a->transform().forward() : engine::kForward);
+    } else {
+        // Out of play: back to the arena's overview, above where it happened.
+        const engine::Camera* overview = nullptr;
+        for (const engine::Object* o : world.all_objects())
+            if (o->name == "Overview Camera") overview = o->get<engine::Camera>();
+        const Vec3 eye = overview ? overview->object().transform().position() : at + Vec3(0.f, 60.f, -25.f);
+        const Vec3 look = overview ? eye + overview->object().transform().forward() * 90.f : at;
+        want = {eye, look, engine::kForward};
+    }
+    const bool fresh = !view_ || followed_ != human->ref();
+    followed_ = human->ref();
+    view_ = fresh ? want : ease(*view_, want, player->is_Player ? kFollowRate : kOverviewRate, dt);
+    decor_.view = *view_;
+    if (shake_left_ > 0.f) {
+        const float fade = shake_left_ / kShakeSeconds;
+        std::uniform_real_distribution<float> unit(-1.f, 1.f);
+        const Vec3 jolt(unit(rng_), 0.f, unit(rng_));
+        decor_.view->eye += jolt * kShakeUnits * fade;
+        decor_.view->target += jolt * kShakeUnits * fade;
+    }
+}
+
+void Presenter::update(const engine::World& world, float dt) {
+    clock_ += dt;
+    shake_left_ = std::max(0.f, shake_left_ - dt);
+    decor_.clear();
+    update_particles(dt);
+
+    const engine::Object* human = nullptr;
+    std::map<std::string, const Player*> named;   // team -> its first runner in play
+    int pickup_index = 0;
+    for (const engine::Object* o : world.all_objects()) {
+        if (!o->active_in_hierarchy()) continue;
+        if (const Player* p = o->get<Player>()) {
+            if (p->ORG_PLAYER) human = o;
+            if (p->is_Player) {
+                named.try_emplace(p->Player_name, p);
+                decor_.spots.push_back({Vec3(o->transform().position().x, ground_y(o->transform().position()),
+                                             o->transform().position().z),
+                                        0.85f, kShadow});
+            }
+        } else if (o->get<Plus_Item>()) {
+            const Vec3 at = o->transform().position();
+            const float phase = float(pickup_index++) * 0.7f;
+            const float bob = 0.5f + 0.5f * std::sin(float(clock_) * 3.f + phase);
+            decor_.restyle[o] = {Vec3(0.f, 0.1f + 0.35f * bob, 0.f), 0.15f + 0.3f * bob};
+            decor_.spots.push_back({Vec3(at.x, ground_y(at), at.z), 0.55f - 0.12f * bob, kShadow});
+            decor_.spots.push_back({Vec3(at.x, ground_y(at) + 0.01f, at.z), 1.3f + 0.25f * bob,
+                                    Color(Vec3(kPickupGold), 0.25f + 0.2f * bob)});
+        } else if (o->parent() && o->parent()->name == "Arena") {
+            decor_.restyle[o].surface = o->name == "Ground" ? engine::gfx::Surface::Floor : engine::gfx::Surface::Wall;
+        }
+    }
+
+    const double now = world.time().time;
+    for (const engine::Object* s : world.find_with_tag("tail"))
+        if (const Tail_Cube* t = s->get<Tail_Cube>(); t && s->name != "ALL_DIE" && segment_flashed(t->dropped_at + t->cool - now))
+            decor_.restyle[s].flash = 0.75f;
+
+    for (const auto& [team, p] : named) {
+        const engine::Object& o = p->object();
+        const Color c = p->team_mat ? p->team_mat->color : Color(1.f);
+        decor_.labels.push_back({o.transform().position() + Vec3(0.f, kLabelHeight, 0.f), team, c, p->ORG_PLAYER});
+        if (p->ORG_PLAYER) {
+            const Vec3 at = o.transform().position();
+            decor_.spots.push_back({Vec3(at.x, ground_y(at) + 0.02f, at.z), 1.5f, Color(Vec3(c), 0.9f), 0.75f});
+        }
+    }
+
+    for (const Particle& p : particles_) {
+        const float left = 1.f - p.age / p.life;
+        decor_.pieces.push_back({engine::MeshKind::Cube, p.position,
+                                 engine::euler_degrees(p.spin * p.age * 60.f, p.spin * p.age * 40.f, 0.f),
+                                 Vec3(p.size * std::max(left, 0.f)), p.color});
+    }
+    update_camera(world, human, dt);
+}
+
+}  // namespace present

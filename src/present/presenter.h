@@ -1,0 +1,71 @@
+#pragma once
+// Presenter: how a match looks in the window, kept entirely outside the game's state. Each drawn
+// frame it reads the world (never writes it) and fills a Decor: the follow camera, floor and wall
+// patterns, shadows, pickup bob and glow, blinking segments, floating names, particles and the
+// shake. It hears the match moments through match_events while it lives; only the windowed
+// driver makes one, so headless runs neither listen nor change. Its randomness is its own.
+//
+//   update(world, dt)    after the world's step, with the frame's wall time
+//   decor()              what the window draws on top of the world
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/core/handles.h"
+#include "engine/gfx/decor.h"
+#include "match/match_events.h"
+
+namespace engine {
+class World;
+class Object;
+}  // namespace engine
+
+namespace present {
+
+// Camera placement of the follow view for a runner at `at` heading along `heading` (x-z).
+struct Follow_View {
+    static constexpr float kHeight = 12.5f;   // the runner is about 1/12 of the screen's height
+    static constexpr float kBack = 5.f;
+    static constexpr float kLead = 4.f;      // aimed this far ahead: room to see what is coming
+    static engine::gfx::View at(engine::Vec3 at, engine::Vec3 heading);
+};
+
+// Eases a view towards another: a fraction 1 - e^(-rate * dt) of the way each frame.
+engine::gfx::View ease(const engine::gfx::View& from, const engine::gfx::View& to, float rate, float dt);
+
+// A segment with `left` seconds of life shows its blink (flashed) or not.
+bool segment_flashed(double left);
+
+class Presenter {
+public:
+    Presenter();
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    void update(const engine::World& world, float dt);
+    const engine::gfx::Decor& decor() const { return decor_; }
+
+    struct Particle {
+        engine::Vec3 position{0.f}, velocity{0.f};
+        engine::Color color{1.f};
+        float size = 0.2f, age = 0.f, life = 0.6f, spin = 0.f;
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+    float shake_left() const { return shake_left_; }
+
+private:
+    void burst(engine::Vec3 at, engine::Color color, int count, float speed, float size);
+    void update_camera(const engine::World& world, const engine::Object* human, float dt);
+    void update_particles(float dt);
+
+    engine::gfx::Decor decor_;
+    std::vector<Particle> particles_;
+    std::minstd_rand rng_{0x5eed};   // cosmetic only: never the game's generator
+    std::optional<engine::gfx::View> view_;
+    engine::ObjectRef followed_;
+    float shake_left_ = 0.f;
+    double clock_ = 0.0;
+};
+
+}  // namespace present

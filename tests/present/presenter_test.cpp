@@ -1,0 +1,167 @@
+// How a match looks: the follow view, the decor filled from a real arena, the effects at match
+// moments, and that none of it touches the game.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/dump.h"
+#include "engine/core/renderer.h"
+#include "match/Player_Control.h"
+#include "match/match_scene.h"
+#include "present/presenter.h"
+
+namespace {
+
+using engine::Vec3;
+using engine::gfx::View;
+using present::Follow_View;
+using present::Presenter;
+
+// Screen point (0..1, y up) of a world point seen from `v` with the runner camera's lens.
+engine::Vec2 on_screen(const View& v, Vec3 p, float aspect) {
+    const glm::mat4 vp = glm::perspectiveLH_NO(glm::radians(55.f), aspect, 0.3f, 500.f) * glm::lookAtLH(v.eye, v.target, v.up);
+    const glm::vec4 c = vp * glm::vec4(p, 1.f);
+    return {c.x / c.w * 0.5f + 0.5f, c.y / c.w * 0.5f + 0.5f};
+}
+
+// About a twelfth of the screen's height, whatever the window's shape, and the screen's middle
+// lies ahead of the runner whichever way it runs.
+TEST(FollowView, RunnerIsATwelfthOfTheScreenWithRoomAhead) {
+    const Vec3 headings[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-0.6f, 0, 0.8f}};
+    for (float aspect : {1280.f / 720.f, 720.f / 1280.f, 2560.f / 1080.f})
+        for (Vec3 h : headings) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << " heading " << h.x << "," << h.z);
+            const Vec3 at{10.f, 0.f, -5.f};
+            const View v = Follow_View::at(at, h);
+            // The screen height the runner's body (0.9 across, 1.6 tall) covers.
+            float low = 1.f, high = 0.f;
+            for (float x : {-0.45f, 0.45f})
+                for (float y : {0.f, 1.6f})
+                    for (float z : {-0.45f, 0.45f}) {
+                        const float sy = on_screen(v, at + Vec3(x, y, z), aspect).y;
+                        low = std::min(low, sy);
+                        high = std::max(high, sy);
+                    }
+            const float tall = high - low;
+            EXPECT_GT(tall, 1.f / 15.f);
+            EXPECT_LT(tall, 1.f / 8.f);
+            const engine::Vec2 ahead = on_screen(v, at + h * 2.f, aspect) - on_screen(v, at, aspect);
+            const engine::Vec2 to_middle = engine::Vec2(0.5f) - on_screen(v, at, aspect);
+            EXPECT_GT(glm::dot(ahead, to_middle), 0.f) << "the runner sits behind the middle of the screen";
+        }
+}
+
+TEST(FollowView, EasingClosesInWithoutOvershootAndStandsStillAtZeroTime) {
+    const View from{{0, 10, 0}, {0, 0, 0}, {0, 0, 1}};
+    const View to{{10, 10, 0}, {10, 0, 0}, {0, 0, 1}};
+    EXPECT_EQ(present::ease(from, to, 6.f, 0.f).eye, from.eye);
+    View v = from;
+    float last = 10.f;
+    for (int i = 0; i < 60; ++i) {
+        v = present::ease(v, to, 6.f, 1.f / 60.f);
+        const float gap = glm::distance(v.eye, to.eye);
+        EXPECT_LT(gap, last);
+        last = gap;
+    }
+    EXPECT_LT(last, 0.05f) << "a second of frames brings it home";
+}
+
+TEST(SegmentBlink, OnlyTheLastHalfSecondBlinks) {
+    struct Case {
+        double left;
+        bool flashed;
+    };
+    // Flashed for the first half of every eighth of a second, counted from expiry.
+    const Case cases[] = {{3.0, false}, {0.51, false}, {0.49, false}, {0.43, true}, {0.374, false},
+                          {0.3, true},  {0.01, true},  {0.0, false},  {-0.05, false}};
+    for (const Case& c : cases) EXPECT_EQ(present::segment_flashed(c.left), c.flashed) << c.left;
+}
+
+class PresenterMatch : public match_test::ArenaMatch {
+protected:
+    void SetUp() override { start(); }
+    void frames(Presenter& p, int n) {
+        for (int i = 0; i < n; ++i) {
+            step();
+            p.update(world(), match_test::kDt);
+        }
+    }
+};
+
+TEST_F(PresenterMatch, DecorNamesEveryTeamMarksTheHumanAndPatternsTheArena) {
+    Presenter p;
+    frames(p, 2);
+    const auto& d = p.decor();
+    ASSERT_EQ(d.labels.size(), 12u);
+    int marked = 0;
+    for (const auto& label : d.labels) {
+        const Player* leader = nullptr;
+        for (Player* l : leaders)
+            if (l->Player_name == label.text) leader = l;
+        ASSERT_NE(leader, nullptr) << label.text;
+        EXPECT_EQ(label.color, leader->team_mat->color);
+        EXPECT_EQ(label.marked, leader->ORG_PLAYER);
+        marked += label.marked;
+    }
+    EXPECT_EQ(marked, 1);
+    int floors = 0, walls = 0;
+    for (const auto& [o, style] : d.restyle) {
+        floors += style.surface == engine::gfx::Surface::Floor;
+        walls += style.surface == engine::gfx::Surface::Wall;
+    }
+    EXPECT_EQ(floors, 1);
+    EXPECT_GE(walls, 4);
+    // Thirty bobbing pickups, each with a shadow and a glow; a shadow under every runner; the ring.
+    int bobbing = 0;
+    for (Plus_Item* item : pickups()) bobbing += d.restyle.count(&item->object()) && d.restyle.at(&item->object()).offset.y > 0.f;
+    EXPECT_EQ(bobbing, 30);
+    EXPECT_EQ(d.spots.size(), 30u * 2 + 12 + 1);
+    ASSERT_TRUE(d.view);
+    EXPECT_NEAR(d.view->eye.y - human().transform().position().y, Follow_View::kHeight, 0.5f);
+}
+
+TEST_F(PresenterMatch, BlastsBurstInTheTeamColourAndTheHumansDeathShakesThenTheViewPullsBack) {
+    Presenter p;
+    frames(p, 2);
+    Player& bot = *leaders[3];
+    hold(bot);
+    place_segment_on(bot, leaders[4]->Player_name);
+    frames(p, 3);
+    ASSERT_FALSE(bot.is_Player);
+    ASSERT_FALSE(p.particles().empty());
+    for (const auto& part : p.particles()) EXPECT_EQ(Vec3(part.color), Vec3(bot.team_mat->color));
+    EXPECT_EQ(p.decor().pieces.size(), p.particles().size());
+    frames(p, 60);
+    for (const auto& part : p.particles()) EXPECT_NE(Vec3(part.color), Vec3(bot.team_mat->color)) << "a burst is short";
+    EXPECT_EQ(p.shake_left(), 0.f);
+
+    place_segment_on(human(), leaders[5]->Player_name);
+    frames(p, 16);
+    ASSERT_TRUE(GAME_MENU::GAMER_OVER || !human().is_Player);
+    EXPECT_GT(p.shake_left(), 0.f);
+    const float eye_at_death = p.decor().view->eye.y;
+    frames(p, 120);
+    EXPECT_EQ(p.shake_left(), 0.f);
+    EXPECT_GT(p.decor().view->eye.y, eye_at_death + 20.f) << "the overview takes over";
+}
+
+// Two worlds from one seed, one with a presenter watching every frame: the same game state.
+TEST(PresenterLeavesTheGameAlone, SameSeedSameStateWithOrWithoutIt) {
+    struct Run : match_test::ArenaMatch {
+        void TestBody() override {}
+        nlohmann::json play(bool watched) {
+            start("MAP_1", 77);
+            std::optional<Presenter> p;
+            if (watched) p.emplace();
+            for (int i = 0; i < 600; ++i) {
+                step();
+                if (p) p->update(world(), match_test::kDt);
+            }
+            nlohmann::json out = engine::dump_world(world());
+            TearDown();
+            return out;
+        }
+    };
+    Run a, b;
+    EXPECT_EQ(a.play(false), b.play(true));
+}
+
+}  // namespace
