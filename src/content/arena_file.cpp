@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/data_dirs.h"
 #include "engine/nav/nav_bake.h"
 
 namespace content {
@@ -217,7 +218,8 @@ std::string arena_path(const std::string& scene_name) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!plain) return {};
     }
-    return std::string(TA_ASSET_DIR) + "/arenas/" + scene_name + ".json";
+    const std::string& installed = engine::installed_data_dir();
+    return (installed.empty() ? std::string(TA_ASSET_DIR) : installed) + "/arenas/" + scene_name + ".json";
 }
 
 engine::NavMeshInput to_nav_input(const ArenaDesc& arena) {

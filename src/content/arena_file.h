@@ -46,7 +46,8 @@ inline constexpr float kGroundThickness = 1.f;
 // Null with `error` set to "arena file <path>: <what is wrong>". Safe to call off the game thread.
 std::optional<ArenaDesc> read_arena_file(const std::string& path, std::string& error);
 
-// TA_ASSET_DIR/arenas/<scene_name>.json; empty unless the name is only letters, digits and '_'.
+// <data>/arenas/<scene_name>.json, <data> being the installed data folder, else the source tree's
+// assets; empty unless the name is only letters, digits and '_'.
 std::string arena_path(const std::string& scene_name);
 
 engine::NavMeshInput to_nav_input(const ArenaDesc& arena);

@@ -1,10 +1,14 @@
 #include "content/arena_nav.h"
 
+#include "engine/core/data_dirs.h"
 #include "engine/nav/nav_bake.h"
 
 namespace content {
 
-std::string baked_data_dir() { return TA_BAKED_DIR; }
+std::string baked_data_dir() {
+    const std::string& installed = engine::installed_data_dir();
+    return installed.empty() ? TA_BAKED_DIR : installed;
+}
 
 uint64_t arena_bake_key(const ArenaDesc& arena) { return engine::nav_bake_key(arena.file_hash, to_nav_input(arena)); }
 

@@ -2,7 +2,7 @@
 // An arena's navigation mesh: baked at build time, built at load only when the bake is missing or
 // was made from another arena file or other build settings.
 //
-//   baked_data_dir()     the folder the build step bakes into (installing it is a copy)
+//   baked_data_dir()     the installed data folder, else the folder the build step bakes into
 //   arena_bake_key()     what a bake of this arena must carry to be trusted
 //   arena_nav_mesh()     the bake from a folder when its key matches, else a fresh build
 #include <cstdint>

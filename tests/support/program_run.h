@@ -1,6 +1,7 @@
 #pragma once
 // Runs the program with exactly these arguments (no shell), its stdout and stderr kept in files of
-// `dir`, with extra environment entries ("NAME=value") on top of the test's own.
+// `dir`, with extra environment entries ("NAME=value") on top of the test's own, in folder `cwd`
+// when given.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,7 +29,8 @@ inline std::string slurp(const std::string& path) {
 }
 
 inline ProgramRun run_program(std::vector<std::string> args, const std::string& dir,
-                              std::vector<std::string> env = {}, const std::string& program = TA_PROGRAM) {
+                              std::vector<std::string> env = {}, const std::string& program = TA_PROGRAM,
+                              const std::string& cwd = {}) {
     args.insert(args.begin(), program);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -44,6 +46,7 @@ inline ProgramRun run_program(std::vector<std::string> args, const std::string& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     ProgramRun run;
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/data_dirs.h"
 #include "engine/core/log.h"
 #include "engine/ui/utf8.h"
 
@@ -17,6 +18,11 @@ constexpr const char* kFontFile = "NanumGothic.ttf";
 
 std::string find_ui_font() {
     namespace fs = std::filesystem;
+    // An installed game carries its own copy.
+    if (const std::string& own = installed_data_dir(); !own.empty()) {
+        std::error_code ec;
+        if (const fs::path font = fs::path(own) / "fonts" / kFontFile; fs::is_regular_file(font, ec)) return font.string();
+    }
     std::vector<fs::path> roots;
     if (const char* home = std::getenv("HOME")) roots.emplace_back(fs::path(home) / ".local/share/fonts");
     const char* xdg = std::getenv("XDG_DATA_DIRS");

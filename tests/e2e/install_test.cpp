@@ -1,0 +1,72 @@
+// `cmake --install` into a temporary prefix: the standard layout, a desktop entry, icons of every
+// size, and a program that finds its own data from any folder, even after the tree is moved.
+#include <gtest/gtest.h>
+
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using test_support::run_program;
+using test_support::slurp;
+
+namespace {
+
+TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
+    test_support::TempFolder root("ta-install");
+    const fs::path first = root.path() / "prefix";
+    const test_support::ProgramRun installed =
+        run_program({"--install", TA_BINARY_DIR, "--prefix", first.string()}, root.str(), {}, TA_CMAKE);
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+
+    // Moved as a whole: the program looks beside itself, not where it was first put.
+    const fs::path prefix = root.path() / "moved";
+    fs::rename(first, prefix);
+    const fs::path data = prefix / "share/trail-arena";
+    for (const char* f : {"bin/trail-arena", "share/applications/trail-arena.desktop",
+                          "share/trail-arena/fonts/NanumGothic.ttf"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
+    for (int n = 1; n <= 4; ++n) {
+        const std::string scene = "MAP_" + std::to_string(n);
+        EXPECT_TRUE(fs::is_regular_file(data / "arenas" / (scene + ".json"))) << scene;
+        EXPECT_TRUE(fs::is_regular_file(data / "nav" / (scene + ".navmesh"))) << scene;
+    }
+    const std::string desktop = slurp((prefix / "share/applications/trail-arena.desktop").string());
+    for (const char* line : {"[Desktop Entry]", "\nType=Application\n", "\nExec=trail-arena\n", "\nIcon=trail-arena\n"})
+        EXPECT_NE(desktop.find(line), std::string::npos) << line;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const std::string s = std::to_string(size);
+        const fs::path icon = prefix / "share/icons/hicolor" / (s + "x" + s) / "apps/trail-arena.png";
+        int w = 0, h = 0, channels = 0;
+        ASSERT_TRUE(stbi_info(icon.string().c_str(), &w, &h, &channels)) << icon;
+        EXPECT_EQ(w, size);
+        EXPECT_EQ(h, size);
+        EXPECT_EQ(channels, 4) << "an icon with a transparent surround";
+    }
+
+    const fs::path elsewhere = root.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string program = (prefix / "bin/trail-arena").string();
+    const test_support::ProgramRun match =
+        run_program({"--headless", "--autoplay", "--seed", "11", "--data-dir", "data"}, root.str(), {}, program,
+                    elsewhere.string());
+    ASSERT_EQ(match.status, 0) << match.err;
+    EXPECT_NE(match.out.find("result: "), std::string::npos) << match.out;
+    EXPECT_NE(match.out.find("\n12) "), std::string::npos) << "twelve teams in the standings: " << match.out;
+    EXPECT_EQ(match.err.find("built at load"), std::string::npos) << "the installed bake serves: " << match.err;
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "data/TobScore.dat"));
+
+    // The arenas it plays are the installed ones.
+    std::ofstream(data / "arenas/MAP_2.json", std::ios::trunc) << "{";
+    const test_support::ProgramRun broken =
+        run_program({"--headless", "--scene", "MAP_2", "--frames", "3", "--data-dir", "data"}, root.str(), {}, program,
+                    elsewhere.string());
+    EXPECT_NE(broken.err.find((data / "arenas/MAP_2.json").string()), std::string::npos) << broken.err;
+}
+
+}  // namespace
