@@ -2,14 +2,8 @@
 // result; then menu, match, bonus, result, exit to the menu, store, choose a skin, back, twice; then
 // the program again, which finds it all in the files.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <fcntl.h>
-
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,50 +23,16 @@
 #include "platform/data_folder.h"
 #include "profile/profile_test_support.h"
 #include "profile/single_value_file.h"
-
-extern char** environ;
+#include "support/program_run.h"
 
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
 const std::string kName = "한글Name";
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the program with exactly these arguments (no shell), stdout and stderr into files.
-ProgramRun run_program(const std::vector<std::string>& args, const std::string& dir) {
-    std::vector<std::string> argv_s{TA_PROGRAM};
-    argv_s.insert(argv_s.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_s) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string out_path = dir + "/stdout.txt";
-    const std::string err_path = dir + "/stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    ProgramRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = slurp(out_path);
-    return run;
-}
+using test_support::ProgramRun;
+using test_support::run_program;
+using test_support::slurp;
 
 class Road : public ::testing::Test {
 protected:
