@@ -32,6 +32,11 @@ bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 
 
 // Records a run in a fresh data folder, replays it headless (its profile in a temporary folder, the
 // player's own folder pointed at `home`) and again into an empty folder of its own.
+std::vector<std::string> under_xvfb(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-a", "-s", "-screen 0 1280x720x24", TA_PROGRAM});
+    return args;
+}
+
 void record_and_replay(const std::vector<std::string>& args, bool windowed) {
     TempFolder dir("ta-replay");
     const std::string rec = dir.file("run.bin");
@@ -39,8 +44,7 @@ void record_and_replay(const std::vector<std::string>& args, bool windowed) {
     record.insert(record.end(), {"--record", rec, "--data-dir", dir.file("data"), "--dump-state", dir.file("recorded.json")});
     test_support::ProgramRun recorded;
     if (windowed) {
-        record.insert(record.begin(), {"-a", "-s", "-screen 0 1280x720x24", TA_PROGRAM});
-        recorded = run_program(record, dir.str(), {"ASAN_OPTIONS=detect_leaks=0"}, "xvfb-run");
+        recorded = run_program(under_xvfb(record), dir.str(), {"ASAN_OPTIONS=detect_leaks=0"}, "xvfb-run");
     } else {
         recorded = run_program(record, dir.str());
     }
@@ -63,6 +67,13 @@ void record_and_replay(const std::vector<std::string>& args, bool windowed) {
     ASSERT_EQ(again.status, 0) << again.err;
     for (const char* f : kProfileFiles)
         EXPECT_EQ(slurp(dir.file("again/") + f), slurp(dir.file("data/") + f)) << f;
+
+    if (!windowed) return;
+    // And back in a window, which only shows it: the end state is checked against the recording.
+    const test_support::ProgramRun shown = run_program(under_xvfb({"--replay", rec, "--window", "640x360"}), dir.str(),
+                                                       {"ASAN_OPTIONS=detect_leaks=0"}, "xvfb-run");
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, recorded.out);
 }
 
 TEST(Replay, ARecordedRunReplaysHeadlessToTheSameEnd) {
@@ -81,7 +92,8 @@ TEST(Replay, ARecordedRunReplaysHeadlessToTheSameEnd) {
     }
 }
 
-// The window's frame times, and its arena prepared on a worker thread, replay headless as well.
+// The window's frame times, and its arena prepared on a worker thread, replay headless as well; the
+// recording plays in a window too.
 TEST(Replay, AWindowedRunReplaysHeadless) {
 #if TA_NO_WINDOW
     GTEST_SKIP() << "built without the window driver";
