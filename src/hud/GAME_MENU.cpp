@@ -50,6 +50,15 @@ void GAME_MENU::update() {
     if (GAMER_OVER) Game_Over();
 }
 
+// A match has one result. The human leader can still die after time up (a segment blasts), and
+// time can run out after a game over: the second result would show an empty panel over the first
+// and hand the bonus a score the first already credited.
+bool GAME_MENU::claim_result() {
+    if (result_done_) return false;
+    result_done_ = true;
+    return true;
+}
+
 engine::Routine GAME_MENU::Timer_start() {
     Timer_cnt = kMatchSeconds;
     // The flag is read only here, after a step and before the next wait.
@@ -59,7 +68,7 @@ engine::Routine GAME_MENU::Timer_start() {
         match_events::clock_step.raise(Timer_cnt);
         --Timer_cnt;
         if (Timer_cnt == 0) {
-            show(END_Pan, true);
+            if (!result_done_) show(END_Pan, true);
             Game_END();
             if (auto* control = object().world().find_first<Player_Control>()) control->Let_go = false;
         }
@@ -88,6 +97,10 @@ void GAME_MENU::result_walk(const std::function<void(int32_t place, int32_t scor
 }
 
 void GAME_MENU::Game_Over() {
+    if (!claim_result()) {
+        GAMER_OVER = false;
+        return;
+    }
     GAME_SUPER::Play_YN = false;
     show(GaemOver_Pan, true);
     show(Time_Main, false);
@@ -104,6 +117,7 @@ void GAME_MENU::Game_Over() {
 }
 
 void GAME_MENU::Game_END() {
+    if (!claim_result()) return;
     GAME_SUPER::Play_YN = false;
     result_walk([this](int32_t place, int32_t S) {
         write(END_LV_Text, std::to_string(place));
@@ -158,4 +172,5 @@ void GAME_MENU::dump_fields(nlohmann::json& out) const {
     out["Timer"] = text(Timer);
     out["plus_score"] = plus_score;
     out["Timer_cnt"] = Timer_cnt;
+    out["result_done"] = result_done_;
 }

@@ -58,8 +58,8 @@ public:
     void start() override;              // creation sequence: lower GAMER_OVER, hide panels, start the clock
     void update() override;             // a raised GAMER_OVER becomes the game-over result
     engine::Routine Timer_start();      // the clock: one step a second, time up at the 120th
-    void Game_Over();                   // game-over result
-    void Game_END();                    // time-up result
+    void Game_Over();                   // game-over result, unless the match already has its result
+    void Game_END();                    // time-up result, unless the match already has its result
 
     void Click_Menu();                  // show the menu panel
     void Click_Return_Game();           // hide it
@@ -80,6 +80,9 @@ private:
     void result_walk(const std::function<void(int32_t place, int32_t score)>& write_texts);
 
     int32_t plus_score = 0;             // the human team's match score, kept for the bonus
+    bool claim_result();                // true for the first result of this HUD's match only
+
     int32_t Timer_cnt = 0;              // seconds still to run
+    bool result_done_ = false;          // a result has run; the other one never does
     std::vector<Player_Info> result_standings_;
 };

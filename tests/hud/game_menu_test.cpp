@@ -14,6 +14,7 @@ namespace {
 using content::hud_names::kExitBtn;
 using content::hud_names::kMenuBtn;
 using content::hud_names::kOverBonusBtn;
+using content::hud_names::kEndBonusBtn;
 
 class Clock : public HudMatch {
 protected:
@@ -101,26 +102,54 @@ TEST_F(HudMatch, GameOverMidMatchShowsItsPanelAndLetsOneMoreClockStepRun) {
     EXPECT_FALSE(shown("END_Pan"));
 }
 
-TEST_F(HudMatch, GameOverInTheLastWaitShowsBothPanelsAndCreditsOnce) {
+// One result per match, whichever comes first: a game over in the clock's last wait keeps its
+// panel alone, and a death after time up (a segment still blasts) leaves the time-up panel alone.
+struct ResultCase {
+    bool game_over_first;
+    const char* panel;
+    const char* other;
+    const char* bonus_btn;
+    const char* score_text;
+};
+
+class OneResult : public HudMatch, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(OneResult, OnlyTheFirstResultOfAMatchRuns) {
+    const ResultCase& c = GetParam();
     teams = {{"Player", 20}, {"Bot", 10}};
     start_match();
-    run_to_step(119);
-    frames(30);
-    GAME_MENU::GAMER_OVER = true;
-    frames(1);
-    ASSERT_TRUE(shown("GaemOver_Pan"));
-    EXPECT_EQ(text("you_Score"), "Your Score : 20");
-
-    run_to_step(120);
-    EXPECT_EQ(text("Timer"), "Time 0 : 01");
-    EXPECT_TRUE(object("END_Pan")->active_self());
-    EXPECT_TRUE(object("GaemOver_Pan")->active_self());
-    EXPECT_EQ(text("END_LV_Text"), "-") << "the registry was empty: no time-up text changes";
-    EXPECT_EQ(text("END_you_Score"), "Your Score : 0");
+    if (c.game_over_first) {
+        run_to_step(119);
+        frames(30);
+        GAME_MENU::GAMER_OVER = true;
+        frames(1);
+        run_to_step(120);
+        EXPECT_EQ(text("Timer"), "Time 0 : 01") << "the last step still shows its text";
+    } else {
+        run_to_step(120);
+        GAME_MENU::GAMER_OVER = true;
+        frames(1);
+        EXPECT_FALSE(GAME_MENU::GAMER_OVER) << "the late request is dropped";
+    }
+    frames(5);
+    EXPECT_TRUE(shown(c.panel));
+    EXPECT_FALSE(object(c.other)->active_self());
+    EXPECT_EQ(text(c.score_text), "Your Score : 20");
     EXPECT_EQ(GAME_SUPER::Total_Score, 20);
     EXPECT_EQ(file_value("/Total_Score.dat"), 20);
     EXPECT_FALSE(GAME_SUPER::Play_YN);
+
+    int32_t passed = -1;
+    int listener = 0;
+    GAME_MENU::Bonus_btn.subscribe(&listener, [&](engine::ObjectRef, engine::ObjectRef, int32_t s) { passed = s; });
+    EXPECT_TRUE(engine::press_button(world, c.bonus_btn));
+    GAME_MENU::Bonus_btn.unsubscribe(&listener);
+    EXPECT_EQ(passed, 20) << "the bonus gets the score of the one result";
 }
+
+INSTANTIATE_TEST_SUITE_P(HudMatch, OneResult,
+                         ::testing::Values(ResultCase{true, "GaemOver_Pan", "END_Pan", kOverBonusBtn, "you_Score"},
+                                           ResultCase{false, "END_Pan", "GaemOver_Pan", kEndBonusBtn, "END_you_Score"}));
 
 TEST_F(HudMatch, GameOverRaisedBeforeTheHudsFirstFrameIsDropped) {
     world.scenes().load("HUD_Fixture");

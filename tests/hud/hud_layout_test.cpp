@@ -66,8 +66,10 @@ TEST_P(Layout, EveryScreenOfTheHudFitsAndEveryButtonCanBeTapped) {
 
     time_up();
     check({kEndBonusBtn, kEndExitBtn}, "END_Pan");
+    // A match has one result, so the game-over screen is set up as its result would leave it.
     object("END_Pan")->set_active(false);
-    GAME_MENU::GAMER_OVER = true;
+    for (const char* hidden : {"Time_Main", "Borad", kMenuBtn}) object(hidden)->set_active(false);
+    object("GaemOver_Pan")->set_active(true);
     frames(1);
     check({kOverBonusBtn, kOverExitBtn}, "GaemOver_Pan");
 }
