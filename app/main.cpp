@@ -37,8 +37,11 @@ bool write_state(const engine::World& world, const std::string& path) {
     state["statics"] = engine::dump_statics();
     state["registry"] = registry_state();
     state["profile"] = profile_state();
+    // Names may hold any bytes the files allow; a byte that is not UTF-8 is written as U+FFFD
+    // instead of failing the whole snapshot.
+    const std::string text = state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << state.dump(1) << '\n';
+    out << text << '\n';
     out.flush();
     if (!out) {
         std::fprintf(stderr, "trail-arena: cannot write state to %s\n", path.c_str());

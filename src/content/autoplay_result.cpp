@@ -11,6 +11,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui_actions.h"
+#include "engine/ui/utf8.h"
 #include "engine/ui/widgets.h"
 #include "hud/GAME_MENU.h"
 #include "hud/standings.h"
@@ -30,14 +31,14 @@ bool shown(engine::ObjectRef ref) {
 
 std::string text_of(const engine::ComponentRef<engine::Text>& ref) {
     const engine::Text* t = ref.get();
-    return t ? t->text : std::string();
+    return t ? engine::printable_text(t->text) : std::string();
 }
 
 std::string bonus_text(engine::ObjectRef display) {
     const engine::Object* o = display.get();
     const engine::Object* label = o ? o->child(hud_names::kBonusText) : nullptr;
     const engine::Text* t = label ? label->get<engine::Text>() : nullptr;
-    return t ? t->text : std::string();
+    return t ? engine::printable_text(t->text) : std::string();
 }
 
 std::string arena_name(const engine::World& world) {
@@ -59,7 +60,7 @@ void print_result(const engine::World& world, const GAME_MENU& hud, bool game_ov
     out += "standings:\n";
     int32_t place = 1;
     for (const Player_Info& e : hud.result_standings())
-        out += board_row_text(place++, e.Player_Score, e.Player_Name) + "\n";
+        out += board_row_text(place++, e.Player_Score, engine::printable_text(e.Player_Name)) + "\n";
     std::fputs(out.c_str(), stdout);
     std::fflush(stdout);
 }

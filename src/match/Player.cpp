@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
+#include "engine/ui/utf8.h"
 #include "match/GAME_SUPER.h"
 #include "match/refs.h"
 
@@ -39,7 +40,7 @@ void Player::start_Navi() {
     nav = match_refs::refs_of(world().find_with_tag("nav"));
     agent = object().get<engine::NavAgent>();
     if (nav.empty()) {
-        engine::log_line("no navigation points: " + Player_name + " stands still");
+        engine::log_line("no navigation points: " + engine::printable_text(Player_name) + " stands still");
         return;
     }
     taget_pos = nav[engine::Random::range(0, int(nav.size()))];

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/ui/utf8.h"
+
 namespace profile {
 
 namespace {
@@ -231,30 +233,6 @@ Result<std::string> read_string_file(std::span<const std::uint8_t> file) {
     return Result<std::string>::ok(std::string(name));
 }
 
-// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    auto cont = [&](std::size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        if (i + k >= n) return false;
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        return b >= lo && b <= hi;
-    };
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        std::size_t len = 0;
-        if (b < 0x80) len = 1;
-        else if (b >= 0xC2 && b <= 0xDF) len = cont(1) ? 2 : 0;
-        else if (b == 0xE0) len = cont(1, 0xA0) && cont(2) ? 3 : 0;
-        else if (b == 0xED) len = cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
-        else if (b >= 0xE1 && b <= 0xEF) len = cont(1) && cont(2) ? 3 : 0;
-        else if (b == 0xF0) len = cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
-        else if (b >= 0xF1 && b <= 0xF3) len = cont(1) && cont(2) && cont(3) ? 4 : 0;
-        else if (b == 0xF4) len = cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
+bool is_valid_utf8(std::string_view text) { return engine::is_valid_utf8(text); }
 
 }  // namespace profile

@@ -189,4 +189,33 @@ TEST(Program, AFailedSaveEndsAutoplayWithItsOwnCode) {
     fs::remove_all(dir);
 }
 
+bool has_raw_controls(const std::string& out) {
+    for (const char ch : out) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b < 0x20 && ch != '\n') || b == 0x7F || b == 0xFF) return true;
+    }
+    return false;
+}
+
+// Typed controls and bytes that are not UTF-8 never reach the name; a stored name holding
+// controls is printed escaped; the state snapshot is always written.
+TEST(Program, NamesNeverReachTheTerminalRawAndTheSnapshotIsWritten) {
+    const fs::path dir = temp_dir();
+    RunResult r = run("--headless --autoplay --seed 4 --name \"$(printf 'Bo\\033[31mb\\007\\r\\377')\" --data-dir " +
+                      (dir / "a").string() + " --dump-state " + (dir / "a.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(has_raw_controls(r.output)) << r.output;
+    EXPECT_NE(r.output.find("# Bo[31mb\n"), std::string::npos) << r.output;
+    EXPECT_EQ(dumped_profile(dir / "a.json")["Real_Player_name"], "Bo[31mb");
+
+    fs::create_directories(dir / "b");
+    test_support::write_bytes((dir / "b/PlayerName.dat").string(), *profile::encode_string_file("X\x1B]0;t\x07").value);
+    r = run("--headless --autoplay --seed 4 --data-dir " + (dir / "b").string() + " --dump-state " + (dir / "b.json").string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_FALSE(has_raw_controls(r.output)) << r.output;
+    EXPECT_NE(r.output.find("# X\\x1B]0;t\\x07\n"), std::string::npos) << r.output;
+    EXPECT_EQ(dumped_profile(dir / "b.json")["Real_Player_name"], "X\x1B]0;t\x07");
+    fs::remove_all(dir);
+}
+
 }  // namespace

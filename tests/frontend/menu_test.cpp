@@ -93,6 +93,30 @@ TEST_F(Menu, PlaySavesATypedHangulNameByteForByteAndGoesThroughTheLoadingScreen)
     EXPECT_EQ(loaded(), std::vector<std::string>{"Loding"});
 }
 
+// The name field keeps only well-formed UTF-8 without control characters, as it is typed.
+TEST_F(Menu, TheNameFieldDropsControlCharactersAndBytesThatAreNotUtf8) {
+    const struct {
+        std::string typed, kept;
+    } cases[] = {
+        {"Bo\x1B[31mb", "Bo[31mb"},
+        {"A\rB\nC\x07\x7F\tD", "ABCD"},
+        {"bad\xFF\xC0\xAF" "name", "badname"},
+        {"\xED\xA0\x80" "surrogate", "surrogate"},
+        {"\xC2\x85" "C1 \xC2\xA0" "nbsp", "C1 \xC2\xA0" "nbsp"},
+        {"젬\xEC\xA0", "젬"},
+        {"\x1B\x07", "젬"},  // nothing typeable: the field keeps what it shows
+    };
+    open("Main");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ASSERT_TRUE(engine::type_text(world, names::kNameField, c.typed));
+        EXPECT_EQ(field_text(), c.kept);
+    }
+    ASSERT_TRUE(engine::type_text(world, names::kNameField, cases[0].typed));
+    ASSERT_TRUE(engine::press_button(world, names::kPlay));
+    EXPECT_EQ(stored_name(), cases[0].kept);
+}
+
 TEST_F(Menu, AnEditIsNotStoredWhenTheStoreIsOpened) {
     open("Main");
     Loding::SC = "untouched";

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void InputField::insert(std::string_view utf8) {
+void InputField::insert(std::string_view typed) {
+    // Bytes that are not UTF-8 and control characters (a pasted escape sequence) never get in.
+    const std::string utf8 = typeable_text(typed);
     if (!focused_ || utf8.empty()) return;
     if (all_selected_) text.clear();
     all_selected_ = false;

@@ -28,7 +28,8 @@ public:
     bool all_selected() const { return focused_ && all_selected_; }
 
     // Keyboard operations; they do nothing unless the field is focused.
-    void insert(std::string_view utf8);   // replaces the selection; cut at the character limit
+    void insert(std::string_view typed);  // replaces the selection; cut at the character limit; only
+                                          // well-formed UTF-8 without control characters is kept
     void erase_back();                    // Backspace: the selection, else the last character
     void end_edit();                      // Enter: unfocus and call on_end_edit
 
