@@ -21,6 +21,8 @@ void before_frame(engine::World& world) {
     // The result panel shows over the arena, so it goes first.
     if (autoplay_result_step(world, options, finished)) return;
     if (autoplay_menu_step(world, options)) return;
+    if (autoplay_store_step(world)) return;
+    if (autoplay_demo_step(world, finished)) return;
     autoplay_match_step(world, options);
 }
 

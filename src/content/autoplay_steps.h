@@ -13,6 +13,10 @@ namespace content {
 bool autoplay_menu_step(engine::World& world, const ContentOptions& options);
 // Arena: steer the human leader with drags.
 bool autoplay_match_step(engine::World& world, const ContentOptions& options);
+// Store: preview a free skin, choose it, go back. Returns true while a store is up.
+bool autoplay_store_step(engine::World& world);
+// Trail demo: fly for a few seconds, print the flight and set `finished`.
+bool autoplay_demo_step(engine::World& world, bool& finished);
 // Result panel: (bonus first when asked) print the result; sets `finished` when done.
 bool autoplay_result_step(engine::World& world, const ContentOptions& options, bool& finished);
 

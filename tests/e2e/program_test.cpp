@@ -218,4 +218,24 @@ TEST(Program, NamesNeverReachTheTerminalRawAndTheSnapshotIsWritten) {
     fs::remove_all(dir);
 }
 
+// Autoplay from the store chooses a free skin and plays a match from the menu; from the demo it
+// flies and ends. The frame budget only stops a run that would never end.
+TEST(Program, AutoplayEndsFromTheStoreAndFromTheDemo) {
+    const struct {
+        const char* scene;
+        const char* printed;
+        int32_t skin;
+    } cases[] = {{"Store", "result: ", 2}, {"Demo", "demo: flew ", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        const fs::path dir = temp_dir();
+        const RunResult r = run(std::string("--headless --autoplay --frames 20000 --seed 9 --scene ") + c.scene +
+                                " --data-dir " + dir.string());
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(c.printed), std::string::npos) << r.output;
+        EXPECT_EQ(stored_int(dir / "selectplayer.dat"), c.skin);
+        fs::remove_all(dir);
+    }
+}
+
 }  // namespace
