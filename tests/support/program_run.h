@@ -1,6 +1,6 @@
 #pragma once
 // Runs the program with exactly these arguments (no shell), its stdout and stderr kept in files of
-// `dir`, with extra environment entries ("NAME=value") on top of the test's own, in folder `cwd`
+// `dir`, with extra environment entries ("NAME=value") that replace the test's own of that name, in folder `cwd`
 // when given.
 #include <fcntl.h>
 #include <spawn.h>
@@ -35,7 +35,16 @@ inline ProgramRun run_program(std::vector<std::string> args, const std::string& 
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    // The caller's entries win: an inherited one of the same name (ASAN_OPTIONS under the
+    // sanitizer run, say) would otherwise be the one the program reads.
+    const std::size_t given = env.size();
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        bool overridden = false;
+        for (std::size_t i = 0; i < given && !overridden; ++i) overridden = env[i].starts_with(name);
+        if (!overridden) env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
