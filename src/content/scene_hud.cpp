@@ -110,9 +110,10 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
         };
     };
 
-    // Clock at the top centre, board at the top left, menu button at the top right: apart on a
-    // landscape window and on a portrait phone alike.
+    // Clock at the top centre, board at the top left, menu button at the top right.
     Object& clock = rect(w, canvas, "Time_Main", kTop, kTop, {0.f, -16.f}, {320.f, 70.f});
+    // Upright the top row has no room for all three: the clock goes under the menu button.
+    engine::place_when_tall(clock, kTopRight, kTopRight, {-16.f, -102.f}, {320.f, 70.f});
     shade(clock);
     hud.Timer = &text(w, clock, "Timer", "Time 2 : 00", kCentre, {0.f, 0.f}, {320.f, 70.f}, 40.f);
     hud.Time_Main = clock.ref();

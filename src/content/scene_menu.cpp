@@ -56,6 +56,7 @@ void build_canvas(World& w, MAIN& menu) {
 
     Object& title = w.create_object("Title", &canvas);
     engine::add_ui_rect(title, kTop, {0.5f, 1.f}, {0.f, -30.f}, {1000.f, 110.f});
+    engine::place_when_tall(title, kTop, {0.5f, 1.f}, {0.f, -80.f}, {680.f, 110.f});
     auto& t = title.add<engine::Text>();
     t.text = "TRAIL ARENA";
     t.font_size = 84.f;
@@ -63,6 +64,7 @@ void build_canvas(World& w, MAIN& menu) {
 
     Object& caption = w.create_object("NameCaption", &canvas);
     engine::add_ui_rect(caption, kBottom, kCentre, {0.f, 305.f}, {560.f, 36.f});
+    engine::place_when_tall(caption, kBottom, kCentre, {0.f, 505.f}, {560.f, 36.f});
     auto& ct = caption.add<engine::Text>();
     ct.text = "YOUR NAME";
     ct.font_size = 26.f;
@@ -70,6 +72,7 @@ void build_canvas(World& w, MAIN& menu) {
 
     Object& name = w.create_object(menu_names::kNameField, &canvas);
     engine::add_ui_rect(name, kBottom, kCentre, {0.f, 245.f}, {560.f, 76.f});
+    engine::place_when_tall(name, kBottom, kCentre, {0.f, 445.f}, {560.f, 76.f});
     name.add<engine::Image>().color = {0.97f, 0.97f, 1.f, 1.f};
     auto& field = name.add<engine::InputField>();
     field.font_size = 36.f;
@@ -82,12 +85,16 @@ void build_canvas(World& w, MAIN& menu) {
             if (MAIN* target = m.get()) (target->*op)();
         };
     };
-    caption_button(w, canvas, menu_names::kStore, "STORE", kBottom, kCentre, {-350.f, 110.f}, {260.f, 96.f},
+    Object& store = caption_button(w, canvas, menu_names::kStore, "STORE", kBottom, kCentre, {-350.f, 110.f}, {260.f, 96.f},
            {0.25f, 0.5f, 0.95f, 1.f}, call(&MAIN::Click_Store));
-    caption_button(w, canvas, menu_names::kPlay, "PLAY", kBottom, kCentre, {0.f, 110.f}, {340.f, 120.f}, {0.2f, 0.75f, 0.35f, 1.f},
+    Object& play = caption_button(w, canvas, menu_names::kPlay, "PLAY", kBottom, kCentre, {0.f, 110.f}, {340.f, 120.f}, {0.2f, 0.75f, 0.35f, 1.f},
            call(&MAIN::Click_GamePlay));
-    caption_button(w, canvas, menu_names::kQuit, "QUIT", kBottom, kCentre, {350.f, 110.f}, {260.f, 96.f}, {0.8f, 0.28f, 0.28f, 1.f},
+    Object& quit = caption_button(w, canvas, menu_names::kQuit, "QUIT", kBottom, kCentre, {350.f, 110.f}, {260.f, 96.f}, {0.8f, 0.28f, 0.28f, 1.f},
            call(&MAIN::Click_bye));
+    // Upright: play over the other two, all at full size.
+    engine::place_when_tall(play, kBottom, kCentre, {0.f, 270.f}, {340.f, 120.f});
+    engine::place_when_tall(store, kBottom, kCentre, {-170.f, 110.f}, {300.f, 96.f});
+    engine::place_when_tall(quit, kBottom, kCentre, {170.f, 110.f}, {300.f, 96.f});
 
     // The review panel: a dimmed screen with a small card on top; the menu hides it.
     Object& panel = w.create_object(menu_names::kReviewPanel, &canvas);
@@ -95,6 +102,7 @@ void build_canvas(World& w, MAIN& menu) {
     panel.add<engine::Image>().color = {0.f, 0.f, 0.f, 0.6f};
     Object& card = w.create_object("ReviewCard", &panel);
     engine::add_ui_rect(card, kCentre, kCentre, {0.f, 0.f}, {720.f, 380.f});
+    engine::place_when_tall(card, kCentre, kCentre, {0.f, 0.f}, {680.f, 380.f});
     card.add<engine::Image>().color = {0.18f, 0.22f, 0.36f, 1.f};
     Object& question = w.create_object("ReviewText", &card);
     engine::add_ui_rect(question, kTop, {0.5f, 1.f}, {0.f, -40.f}, {640.f, 160.f});

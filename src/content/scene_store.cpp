@@ -32,6 +32,10 @@ constexpr Color kSkinButtonColor{1.f, 0.8f, 0.3f, 1.f};   // unlocked; locked on
 constexpr int kColumns = 8;
 constexpr Vec2 kSkinButtonSize{120.f, 100.f};
 constexpr float kSkinButtonGap = 12.f;
+// Upright windows: four columns of larger buttons.
+constexpr int kTallColumns = 4;
+constexpr Vec2 kTallSkinButtonSize{150.f, 110.f};
+constexpr float kTallSkinButtonGap = 14.f;
 
 void build_stage(World& w, Store& store) {
     Object& camera = w.create_object("Main Camera");
@@ -65,12 +69,21 @@ void build_skin_buttons(World& w, Object& canvas, Store& store) {
     Object& grid = w.create_object(store_names::kButtons, &canvas);
     engine::add_ui_rect(grid, kBottom, {0.5f, 0.f}, {0.f, 30.f},
                         {step.x * kColumns - kSkinButtonGap, step.y * float(rows) - kSkinButtonGap});
+    const int tall_rows = (kSkinCount + kTallColumns - 1) / kTallColumns;
+    const Vec2 tall_step = kTallSkinButtonSize + Vec2{kTallSkinButtonGap};
+    engine::place_when_tall(grid, kBottom, {0.5f, 0.f}, {0.f, 30.f},
+                            {tall_step.x * kTallColumns - kTallSkinButtonGap, tall_step.y * float(tall_rows) - kTallSkinButtonGap});
     for (int s = 1; s <= kSkinCount; ++s) {
         const int col = (s - 1) % kColumns;
         const int row = (s - 1) / kColumns;   // first row on top
         const Vec2 pos{step.x * (float(col) - (kColumns - 1) / 2.f), -step.y * float(row)};
         Object& b = w.create_object(skin_button_name(s), &grid);
         engine::add_ui_rect(b, {0.5f, 1.f}, {0.5f, 1.f}, pos, kSkinButtonSize);
+        const int tall_col = (s - 1) % kTallColumns;
+        const int tall_row = (s - 1) / kTallColumns;
+        engine::place_when_tall(b, {0.5f, 1.f}, {0.5f, 1.f},
+                                {tall_step.x * (float(tall_col) - (kTallColumns - 1) / 2.f), -tall_step.y * float(tall_row)},
+                                kTallSkinButtonSize);
         b.add<engine::Image>().color = kSkinButtonColor;
         const engine::ComponentRef<Store_BTN> handler = &b.add<Store_BTN>();
         b.add<engine::Button>().on_click = [handler, s] {
@@ -93,6 +106,7 @@ void build_canvas(World& w, Store& store) {
 
     Object& title = w.create_object("Title", &canvas);
     engine::add_ui_rect(title, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -24.f}, {800.f, 90.f});
+    engine::place_when_tall(title, {0.5f, 1.f}, {0.5f, 1.f}, {0.f, -130.f}, {680.f, 90.f});   // under the back button
     auto& t = title.add<engine::Text>();
     t.text = "SKIN STORE";
     t.font_size = 64.f;
@@ -111,6 +125,7 @@ void build_canvas(World& w, Store& store) {
 
     Object& view = w.create_object(store_names::kSelectView, &canvas);
     engine::add_ui_rect(view, kBottom, kCentre, {0.f, 300.f}, {320.f, 88.f});
+    engine::place_when_tall(view, kBottom, kCentre, {0.f, 590.f}, {320.f, 88.f});   // over the taller grid
     caption_button(w, view, store_names::kSelect, "SELECT", kCentre, kCentre, {0.f, 0.f}, {320.f, 88.f},
            {0.2f, 0.75f, 0.35f, 1.f}, call(&Store::Click_newPlayer));
     store.select_btn_view = view.ref();

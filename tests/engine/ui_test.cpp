@@ -74,7 +74,8 @@ void expect_rect(const ScreenRect& r, Vec2 min, Vec2 max) {
 TEST(CanvasScale, ReferenceCanvasFitsWhole) {
     EXPECT_FLOAT_EQ(canvas_scale({1280.f, 720.f}), 1.f);
     EXPECT_FLOAT_EQ(canvas_scale({1920.f, 1080.f}), 1.5f);
-    EXPECT_FLOAT_EQ(canvas_scale({720.f, 1280.f}), 0.5625f);   // portrait: width decides
+    EXPECT_FLOAT_EQ(canvas_scale({720.f, 1280.f}), 1.f);       // portrait: a 720x1280 canvas
+    EXPECT_FLOAT_EQ(canvas_scale({1080.f, 2400.f}), 1.5f);     // a tall phone: width decides
     EXPECT_FLOAT_EQ(canvas_scale({2560.f, 720.f}), 1.f);       // wide: height decides
     EXPECT_FLOAT_EQ(canvas_scale({0.f, 0.f}), 1.f);            // minimised window
 }
@@ -96,14 +97,17 @@ TEST_F(UiFixture, AnchorsPivotsAndScalesResolveAtBothOrientations) {
         Vec2 screen;
         Vec2 corner_min, corner_max, centre_min, centre_max, strip_min, strip_max, bar_min, bar_max;
     };
-    const float s = 0.5625f;          // 720x1280: canvas is 1280 x 2275.6 reference pixels
-    const float ch = 1280.f / s;
+    const float s = 1.5f;             // 2560x1080: canvas is 1706.7 x 720 reference pixels
+    const float cw = 2560.f / s;
     const Case cases[] = {
         {{1280.f, 720.f}, {1060.f, 620.f}, {1260.f, 700.f}, {490.f, 230.f}, {790.f, 290.f},
          {20.f, 0.f}, {1260.f, 50.f}, {30.f, 21.f}, {120.f, 29.f}},
-        {{720.f, 1280.f}, {1060.f * s, (ch - 100.f) * s}, {1260.f * s, (ch - 20.f) * s},
-         {490.f * s, (ch / 2 - 130.f) * s}, {790.f * s, (ch / 2 - 70.f) * s},
-         {20.f * s, 0.f}, {1260.f * s, 50.f * s}, {30.f * s, 21.f * s}, {120.f * s, 29.f * s}},
+        // Upright: a 720x1280 canvas at full size.
+        {{720.f, 1280.f}, {500.f, 1180.f}, {700.f, 1260.f}, {210.f, 510.f}, {510.f, 570.f},
+         {20.f, 0.f}, {700.f, 50.f}, {30.f, 21.f}, {120.f, 29.f}},
+        {{2560.f, 1080.f}, {(cw - 220.f) * s, 620.f * s}, {(cw - 20.f) * s, 700.f * s},
+         {(cw / 2 - 150.f) * s, 230.f * s}, {(cw / 2 + 150.f) * s, 290.f * s},
+         {20.f * s, 0.f}, {(cw - 20.f) * s, 50.f * s}, {30.f * s, 21.f * s}, {120.f * s, 29.f * s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y);
@@ -121,6 +125,18 @@ TEST_F(UiFixture, AnchorsPivotsAndScalesResolveAtBothOrientations) {
         tap(r.min - Vec2{1.f});
         EXPECT_EQ(clicks, std::vector<std::string>{"Corner"});
     }
+}
+
+// A placement for tall canvases is used on them only; the rectangle's own fields stay as written.
+TEST_F(UiFixture, TallPlacementOnTallWindowsOnly) {
+    Object& b = button("Moved", {0.5f, 0.5f}, {0.5f, 0.5f}, {-400.f, 0.f}, {300.f, 60.f});
+    place_when_tall(b, {0.5f, 0.f}, {0.5f, 0.f}, {0.f, 40.f}, {600.f, 90.f});
+    screen(1280.f, 720.f);
+    expect_rect(rect_of(b), {90.f, 330.f}, {390.f, 390.f});
+    screen(720.f, 1280.f);
+    expect_rect(rect_of(b), {60.f, 40.f}, {660.f, 130.f});
+    EXPECT_EQ(b.get<UiRect>()->anchored_position(), Vec2(-400.f, 0.f));
+    EXPECT_EQ(b.get<UiRect>()->size, Vec2(300.f, 60.f));
 }
 
 TEST_F(UiFixture, MovingTheTransformMovesTheWidgetInReferencePixels) {

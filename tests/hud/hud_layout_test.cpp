@@ -76,7 +76,7 @@ TEST_P(Layout, EveryScreenOfTheHudFitsAndEveryButtonCanBeTapped) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, Layout,
                          ::testing::Values(engine::Vec2{1280.f, 720.f}, engine::Vec2{1920.f, 1080.f},
-                                           engine::Vec2{2340.f, 1080.f}, engine::Vec2{720.f, 1280.f},
+                                           engine::Vec2{2340.f, 1080.f}, engine::Vec2{2560.f, 1080.f}, engine::Vec2{720.f, 1280.f},
                                            engine::Vec2{1080.f, 2340.f}));
 
 }  // namespace

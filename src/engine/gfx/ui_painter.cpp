@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text_fit.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/widgets.h"
 
@@ -40,8 +41,12 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     }
 }
 
-void draw_text(ImDrawList& dl, ImFont& font, const Text& t, const ScreenRect& r, float scale, float screen_h) {
-    const float size = t.font_size * scale;
+// Pixel sizes are whole, so each text is drawn from glyphs baked at exactly its size.
+float pixel_size(float reference_size, float scale) { return std::clamp(std::round(reference_size * scale), 6.f, 256.f); }
+
+void draw_text(ImDrawList& dl, const FontAtlas& fonts, const Text& t, const ScreenRect& r, float scale, float screen_h) {
+    const float size = pixel_size(t.font_size, scale);
+    ImFont& font = *fonts.font(size);
     const std::vector<std::string_view> lines = split_lines(t.text);
     const float line_h = size * 1.15f;
     const float block_h = line_h * float(lines.size());
@@ -52,22 +57,26 @@ void draw_text(ImDrawList& dl, ImFont& font, const Text& t, const ScreenRect& r,
     const float top = screen_h - r.max.y;
     const float height = r.max.y - r.min.y;
     float y = row == 0 ? top : row == 1 ? top + (height - block_h) * 0.5f : top + height - block_h;
-    for (std::string_view line : lines) {
-        const float w = font.CalcTextSizeA(size, FLT_MAX, 0.f, line.data(), line.data() + line.size()).x;
-        const float x = column == 0 ? r.min.x : column == 1 ? (r.min.x + r.max.x - w) * 0.5f : r.max.x - w;
-        dl.AddText(&font, size, ImVec2(x, y), to_imgui(t.color), line.data(), line.data() + line.size());
+    const auto width = [&](std::string_view s) { return font.CalcTextSizeA(size, FLT_MAX, 0.f, s.data(), s.data() + s.size()).x; };
+    for (std::string_view whole : lines) {
+        // Too long for its box: cut on screen only; the text itself stays whole.
+        const std::string line = fit_with_ellipsis(whole, r.max.x - r.min.x, width);
+        const float w = width(line);
+        const float x = std::round(column == 0 ? r.min.x : column == 1 ? (r.min.x + r.max.x - w) * 0.5f : r.max.x - w);
+        dl.AddText(&font, size, ImVec2(x, std::round(y)), to_imgui(t.color), line.data(), line.data() + line.size());
         y += line_h;
     }
 }
 
-void draw_field(ImDrawList& dl, ImFont& font, const InputField& f, const ScreenRect& r, float scale, float screen_h,
+void draw_field(ImDrawList& dl, const FontAtlas& fonts, const InputField& f, const ScreenRect& r, float scale, float screen_h,
                 bool caret_on) {
-    const float size = f.font_size * scale;
+    const float size = pixel_size(f.font_size, scale);
+    ImFont& font = *fonts.font(size);
     const float pad = kFieldPadding * scale;
     const bool show_placeholder = f.text.empty() && !f.focused();
     const std::string& s = show_placeholder ? f.placeholder : f.text;
     const ImVec2 text_size = font.CalcTextSizeA(size, FLT_MAX, 0.f, s.c_str());
-    const ImVec2 at(r.min.x + pad, screen_h - r.max.y + (r.max.y - r.min.y - size) * 0.5f);
+    const ImVec2 at(std::round(r.min.x + pad), std::round(screen_h - r.max.y + (r.max.y - r.min.y - size) * 0.5f));
     dl.PushClipRect(flip({r.min.x, r.max.y}, screen_h), flip({r.max.x, r.min.y}, screen_h), true);
     if (f.all_selected() && !s.empty())
         dl.AddRectFilled(at, ImVec2(at.x + text_size.x, at.y + size), to_imgui({0.55f, 0.7f, 1.f, 0.6f}));
@@ -79,13 +88,15 @@ void draw_field(ImDrawList& dl, ImFont& font, const InputField& f, const ScreenR
     dl.PopClipRect();
 }
 
-void draw_label(ImDrawList& dl, ImFont& font, const Label& label, const glm::mat4& view_proj, Vec2 screen, float scale) {
+void draw_label(ImDrawList& dl, const FontAtlas& fonts, const Label& label, const glm::mat4& view_proj, Vec2 screen,
+                float scale) {
     const glm::vec4 clip = view_proj * glm::vec4(label.at, 1.f);
     if (clip.w <= 0.f) return;
     const Vec2 ndc = Vec2(clip) / clip.w;
     if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) return;
     const ImVec2 at((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
-    const float size = std::round(kLabelPixels * scale);
+    const float size = pixel_size(kLabelPixels, scale);
+    ImFont& font = *fonts.font(size);
     const ImVec2 text = font.CalcTextSizeA(size, FLT_MAX, 0.f, label.text.c_str());
     const float pad = std::round(size * 0.3f);
     const ImVec2 min(std::round(at.x - text.x * 0.5f - pad), std::round(at.y - text.y - pad));
@@ -132,13 +143,20 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
     if (!ready_) return 0;
     clock_ += dt;
     const std::vector<UiElement> elements = layout_ui(world, screen_px);
-    if (labels)
+    const float canvas = canvas_scale(screen_px);
+    if (labels) {
         for (const Label& l : *labels) fonts_.want(l.text);
+        if (!labels->empty()) fonts_.want_size(pixel_size(kLabelPixels, canvas));
+    }
     for (const UiElement& e : elements) {
-        if (const Text* t = e.object->get<Text>()) fonts_.want(t->text);
+        if (const Text* t = e.object->get<Text>(); t && !t->text.empty()) {
+            fonts_.want(t->text);
+            fonts_.want_size(pixel_size(t->font_size, e.scale));
+        }
         if (const InputField* f = e.object->get<InputField>()) {
             fonts_.want(f->text);
             fonts_.want(f->placeholder);
+            fonts_.want_size(pixel_size(f->font_size, e.scale));
         }
     }
     fonts_.rebuild_if_needed();
@@ -150,11 +168,10 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-    ImFont& font = *fonts_.font();
     const float h = screen_px.y;
     const bool caret_on = std::fmod(clock_, 1.0) < 0.5;
     if (labels)
-        for (const Label& l : *labels) draw_label(dl, font, l, view_proj, screen_px, canvas_scale(screen_px));
+        for (const Label& l : *labels) draw_label(dl, fonts_, l, view_proj, screen_px, canvas);
     for (const UiElement& e : elements) {
         const Object& o = *e.object;
         if (const Image* image = o.get<Image>()) {
@@ -162,8 +179,8 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
             if (const Button* b = o.get<Button>()) c *= b->tint();
             if (c.a > 0.f) dl.AddRectFilled(flip({e.rect.min.x, e.rect.max.y}, h), flip({e.rect.max.x, e.rect.min.y}, h), to_imgui(c));
         }
-        if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, font, *t, e.rect, e.scale, h);
-        if (const InputField* f = o.get<InputField>()) draw_field(dl, font, *f, e.rect, e.scale, h, caret_on);
+        if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h);
+        if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();

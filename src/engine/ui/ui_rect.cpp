@@ -9,7 +9,8 @@
 namespace engine {
 
 float canvas_scale(Vec2 screen_px) {
-    const float s = std::min(screen_px.x / kReferenceCanvas.x, screen_px.y / kReferenceCanvas.y);
+    const Vec2 ref = is_tall(screen_px) ? kTallReferenceCanvas : kReferenceCanvas;
+    const float s = std::min(screen_px.x / ref.x, screen_px.y / ref.y);
     return s > 0.f ? s : 1.f;
 }
 
@@ -50,6 +51,13 @@ UiRect& add_ui_rect(Object& object, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2
     r.size = size;
     r.set_anchored_position(position);
     return r;
+}
+
+UiRect& place_when_tall(Object& object, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+    UiRect* r = object.get<UiRect>();
+    if (!r) r = &object.add<UiRect>();
+    r->tall = UiPlacement{anchor, anchor, pivot, position, size};
+    return *r;
 }
 
 }  // namespace engine

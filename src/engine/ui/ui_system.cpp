@@ -34,38 +34,40 @@ ScreenRect to_screen(const Affine2& m, const LocalRect& r) {
     return {glm::min(a, b), glm::max(a, b)};
 }
 
-void lay_out(Object& o, const LocalRect& parent, const Affine2& parent_to_px, std::vector<UiElement>& out) {
+void lay_out(Object& o, const LocalRect& parent, const Affine2& parent_to_px, bool tall, std::vector<UiElement>& out) {
     if (!o.active_self() || o.destroyed()) return;
     const UiRect* r = o.get<UiRect>();
     if (!r) {  // a plain object inside a canvas passes its parent's rectangle on
-        for (Object* c : o.children()) lay_out(*c, parent, parent_to_px, out);
+        for (Object* c : o.children()) lay_out(*c, parent, parent_to_px, tall, out);
         return;
     }
+    const UiPlacement p = tall && r->tall ? *r->tall
+                                          : UiPlacement{r->anchor_min, r->anchor_max, r->pivot, r->anchored_position(), r->size};
     const Vec2 span = parent.max - parent.min;
-    const Vec2 a_min = parent.min + r->anchor_min * span;
-    const Vec2 a_max = parent.min + r->anchor_max * span;
-    const Vec2 size = r->size + (a_max - a_min);
-    const Vec2 pivot_at = a_min + (a_max - a_min) * r->pivot + r->anchored_position();
+    const Vec2 a_min = parent.min + p.anchor_min * span;
+    const Vec2 a_max = parent.min + p.anchor_max * span;
+    const Vec2 size = p.size + (a_max - a_min);
+    const Vec2 pivot_at = a_min + (a_max - a_min) * p.pivot + p.position;
     const Vec3& ls = o.transform().local_scale();
     const Affine2 to_px{parent_to_px.scale * Vec2{ls.x, ls.y}, parent_to_px.apply(pivot_at)};
-    const LocalRect local{-r->pivot * size, (Vec2{1.f} - r->pivot) * size};
+    const LocalRect local{-p.pivot * size, (Vec2{1.f} - p.pivot) * size};
     out.push_back({&o, to_screen(to_px, local), std::abs(to_px.scale.y)});
-    for (Object* c : o.children()) lay_out(*c, local, to_px, out);
+    for (Object* c : o.children()) lay_out(*c, local, to_px, tall, out);
 }
 
 // Depth first through a non-UI tree until a Canvas or a top-level UiRect starts a layout.
-void find_canvases(Object& o, const LocalRect& screen, const Affine2& root, std::vector<UiElement>& out) {
+void find_canvases(Object& o, const LocalRect& screen, const Affine2& root, bool tall, std::vector<UiElement>& out) {
     if (!o.active_self() || o.destroyed()) return;
     if (o.get<Canvas>()) {
         out.push_back({&o, to_screen(root, screen), root.scale.y});
-        for (Object* c : o.children()) lay_out(*c, screen, root, out);
+        for (Object* c : o.children()) lay_out(*c, screen, root, tall, out);
         return;
     }
     if (o.get<UiRect>()) {
-        lay_out(o, screen, root, out);
+        lay_out(o, screen, root, tall, out);
         return;
     }
-    for (Object* c : o.children()) find_canvases(*c, screen, root, out);
+    for (Object* c : o.children()) find_canvases(*c, screen, root, tall, out);
 }
 
 }  // namespace
@@ -80,7 +82,7 @@ std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px) {
     const std::vector<Object*> all = world.all_objects();
     for (const auto& scene : world.loaded_scenes())
         for (Object* o : all)
-            if (!o->parent() && o->scene() == scene.get()) find_canvases(*o, screen, root, out);
+            if (!o->parent() && o->scene() == scene.get()) find_canvases(*o, screen, root, is_tall(screen_px), out);
     return out;
 }
 
