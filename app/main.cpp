@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     }
     if (opt.help) {
         std::fputs(usage_text(), stdout);
+        std::fputs("\n", stdout);
+        std::fputs(help_text(), stdout);
         return 0;
     }
 

@@ -30,6 +30,33 @@ const char* usage_text() {
            "exit 7: autoplay with a failed profile save; exit 8: data folder in use by another program\n";
 }
 
+const char* help_text() {
+    return "Trail Arena: a single-player arena game. With no flags a window opens on the main menu;\n"
+           "play with the mouse or touch.\n"
+           "\n"
+           "  --headless              no window, no GPU and no sound; frames of a fixed 1/60 s, as fast\n"
+           "                          as the CPU allows\n"
+           "  --autoplay              plays as a person would (types --name, presses play, steers, reads\n"
+           "                          the result), prints the result and exits 0\n"
+           "  --bonus                 with --autoplay: presses the result panel's bonus button and\n"
+           "                          watches the video first\n"
+           "  --name TEXT             the name autoplay types into the menu's name field\n"
+           "  --frames N              exit after N frames\n"
+           "  --screenshot FILE.png   save the last frame (windowed)\n"
+           "  --window WxH            window size in pixels (else the size it had last time)\n"
+           "  --scene NAME            start in another scene (\"MAP_1\" to \"MAP_4\", \"Store\", ...)\n"
+           "  --seed N                seed the random generator so a match replays exactly\n"
+           "  --data-dir DIR          where the profile and the settings are kept (else\n"
+           "                          $XDG_DATA_HOME/trail-arena, else ~/.local/share/trail-arena)\n"
+           "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects, statics, registry\n"
+           "                          and profile\n"
+           "  --help, -h              this text\n"
+           "\n"
+           "In the window: drag to steer; M turns the sound off and on; F11 or Alt+Enter toggles\n"
+           "fullscreen; F3 shows the frame time; Escape opens the match menu.\n"
+           "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n";
+}
+
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -89,6 +116,7 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
                 error = "--window needs WIDTHxHEIGHT (64 to 16384 pixels each), got \"" + v + "\"";
                 return false;
             }
+            out.window_given = true;
         } else if (a == "--scene") {
             if (!value(v)) return false;
             out.scene = v;

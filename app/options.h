@@ -16,6 +16,7 @@ struct Options {
     std::string screenshot;
     int window_w = 1280;
     int window_h = 720;
+    bool window_given = false;            // false: the remembered size, else the default above
     std::string scene = "Main";
     std::string dump_state;
     std::string record;                   // write a recording of the run here
@@ -25,4 +26,5 @@ struct Options {
 
 // False with a message in `error` for a bad command line.
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
-const char* usage_text();
+const char* usage_text();   // the synopsis, printed with a bad command line
+const char* help_text();    // --help: the synopsis and what every flag means

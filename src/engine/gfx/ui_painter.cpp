@@ -114,6 +114,24 @@ void draw_label(ImDrawList& dl, const FontAtlas& fonts, const Label& label, cons
     dl.AddTriangle(left, right, tip, to_imgui({0.f, 0.f, 0.f, 0.8f}), std::max(1.f, scale * 1.5f));
 }
 
+// Lines on a dark rounded card; `at` is the card's centre (centred) or its lower-left corner.
+void draw_card(ImDrawList& dl, ImFont& font, const std::string& text, float size, ImVec2 at, bool centred, float alpha) {
+    const std::vector<std::string_view> lines = split_lines(text);
+    const float line_h = size * 1.2f, pad = size * 0.6f;
+    float w = 0.f;
+    for (std::string_view l : lines) w = std::max(w, font.CalcTextSizeA(size, FLT_MAX, 0.f, l.data(), l.data() + l.size()).x);
+    const ImVec2 box(w + 2.f * pad, line_h * float(lines.size()) + 2.f * pad);
+    const ImVec2 min = centred ? ImVec2(at.x - box.x * 0.5f, at.y - box.y * 0.5f) : ImVec2(at.x, at.y - box.y);
+    dl.AddRectFilled(min, ImVec2(min.x + box.x, min.y + box.y), to_imgui({0.f, 0.f, 0.f, 0.62f * alpha}), pad * 0.5f);
+    float y = min.y + pad;
+    for (std::string_view l : lines) {
+        const float lw = font.CalcTextSizeA(size, FLT_MAX, 0.f, l.data(), l.data() + l.size()).x;
+        const float x = centred ? at.x - lw * 0.5f : min.x + pad;
+        dl.AddText(&font, size, ImVec2(x, y), to_imgui({1.f, 1.f, 1.f, alpha}), l.data(), l.data() + l.size());
+        y += line_h;
+    }
+}
+
 }  // namespace
 
 bool UiPainter::init() {
@@ -139,7 +157,7 @@ void UiPainter::shutdown() {
 }
 
 int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels,
-                    const glm::mat4& view_proj) {
+                    const glm::mat4& view_proj, const Overlay& overlay) {
     if (!ready_) return 0;
     clock_ += dt;
     const std::vector<UiElement> elements = layout_ui(world, screen_px);
@@ -159,6 +177,8 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
             fonts_.want_size(pixel_size(f->font_size, e.scale));
         }
     }
+    fonts_.want(overlay.corner);
+    fonts_.want(overlay.banner);
     fonts_.rebuild_if_needed();
 
     ImGuiIO& io = ImGui::GetIO();
@@ -182,6 +202,12 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h);
         if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }
+    const float unit = canvas_scale(screen_px);   // sized as the canvas sizes its widgets
+    if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
+        draw_card(dl, font, overlay.banner, 30.f * unit, ImVec2(screen_px.x * 0.5f, h * 0.74f), true,
+                  std::min(overlay.banner_alpha, 1.f));
+    if (!overlay.corner.empty())
+        draw_card(dl, font, overlay.corner, std::max(12.f, 18.f * unit), ImVec2(8.f, h - 8.f), false, 1.f);
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(data);

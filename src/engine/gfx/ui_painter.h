@@ -2,6 +2,7 @@
 // Draws the ui/ widgets through Dear ImGui: Image rectangles (tinted by their Button), Text in
 // the UI font, InputField text with its selection and caret. Only drawing: hit testing and
 // editing stay in engine/ui, the same headless and windowed.
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -14,14 +15,21 @@ class World;
 
 namespace engine::gfx {
 
+// What the window draws over the widgets: its own frame-time overlay and a message over the scene.
+struct Overlay {
+    std::string corner;        // bottom left, small; empty: none
+    std::string banner;        // centred in the lower half; '\n' breaks lines; empty: none
+    float banner_alpha = 1.f;
+};
+
 class UiPainter {
 public:
     bool init();        // needs a current GL context; false when ImGui's GL backend fails
     void shutdown();
     // Draws the labels over their world points (seen through `view_proj`), then every widget of
-    // the world over what is on screen. Returns ImGui's draw calls.
+    // the world over what is on screen, then the overlay. Returns ImGui's draw calls.
     int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
-             const glm::mat4& view_proj = glm::mat4(1.f));
+             const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {});
     const FontAtlas& fonts() const { return fonts_; }
 
 private:

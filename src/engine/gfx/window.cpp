@@ -5,8 +5,13 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -22,6 +27,36 @@ namespace engine::gfx {
 namespace {
 constexpr float kMaxFrameDt = 0.1f;   // a stall (a drag of the window, a debugger) is not a jump
 constexpr SDL_FingerID kNoFinger = -1;
+constexpr std::chrono::nanoseconds kFramePeriod{16'666'667};   // 60 Hz where vsync is missing
+// Frames this much shorter than a display's refresh mean the swap did not wait for vsync.
+constexpr double kUnpacedFrame = 1.0 / 240.0;
+constexpr int kPacingProbeFrames = 60;
+
+using Clock = std::chrono::steady_clock;
+
+// The last second or so of frame times, for the F3 overlay.
+class FrameTimes {
+public:
+    void add(double seconds) {
+        times_[next_] = seconds;
+        next_ = (next_ + 1) % times_.size();
+        count_ = std::min(count_ + 1, times_.size());
+    }
+    std::string text() const {
+        if (count_ == 0) return {};
+        double sum = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i < count_; ++i) {
+            sum += times_[i];
+            worst = std::max(worst, times_[i]);
+        }
+        const double mean = sum / double(count_);
+        return fmt::format("{:.1f} ms  {:.0f} fps\nworst {:.1f} ms", mean * 1e3, mean > 0.0 ? 1.0 / mean : 0.0, worst * 1e3);
+    }
+
+private:
+    std::array<double, 60> times_{};
+    std::size_t next_ = 0, count_ = 0;
+};
 }  // namespace
 
 struct Window::State {
@@ -36,6 +71,40 @@ struct Window::State {
     bool mouse_held = false;
     bool text_input_on = false;
     const Decor* decor = nullptr;
+    bool vsync = false;            // the swap waits for the display
+    int probe_frames = 0;          // frames measured to check that it really does
+    double probe_seconds = 0.0;
+    Clock::time_point deadline;    // when the next frame may start, when paced by sleeping
+    bool overlay = false;
+    FrameTimes frame_times;
+    Overlay drawn;                 // the banner set by the game, the frame-time text
+    WindowSize windowed{};
+
+    // Holds the frame back to 60 Hz unless vsync already did.
+    void pace() {
+        const Clock::time_point now = Clock::now();
+        if (vsync) {
+            probe(now);
+            return;
+        }
+        deadline += kFramePeriod;
+        if (deadline < now) deadline = now;   // late: start the next frame at once, never sprint to catch up
+        else std::this_thread::sleep_until(deadline);
+    }
+    void probe(Clock::time_point now) {
+        if (probe_frames > kPacingProbeFrames) return;
+        if (probe_frames++ > 0) probe_seconds += std::chrono::duration<double>(now - deadline).count();
+        deadline = now;
+        if (probe_frames <= kPacingProbeFrames) return;
+        if (probe_seconds / double(kPacingProbeFrames) < kUnpacedFrame) {
+            log_line("vsync does not hold frames back; pacing to 60 Hz");
+            vsync = false;
+        }
+    }
+    void remember_size() {
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+        SDL_GetWindowSize(window, &windowed.width, &windowed.height);
+    }
 
     Vec2 to_pixels(int x, int y) const {   // window points, y down -> drawable pixels, y up
         int ww = 1, wh = 1, dw = 1, dh = 1;
@@ -54,7 +123,8 @@ struct Window::State {
         const Vec2 size = drawable();
         stats.scene_draw_calls = scene->draw(world, size, decor);
         stats.instances = scene->instances_drawn();
-        stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj());
+        drawn.corner = overlay ? frame_times.text() : std::string();
+        stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj(), drawn);
         stats.font_builds = ui.fonts().builds();
     }
     Vec2 drawable() const {
@@ -106,8 +176,13 @@ bool Window::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
-    if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
-        log_line(std::string("no vsync: ") + SDL_GetError());
+    s.vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    if (!s.vsync) {
+        if (options.vsync) log_line(std::string("no vsync: ") + SDL_GetError() + "; pacing to 60 Hz");
+        SDL_GL_SetSwapInterval(0);
+    }
+    s.deadline = Clock::now();
+    s.remember_size();
     s.scene = std::make_unique<SceneRenderer>();
     if (!s.scene->init(error)) {
         close();
@@ -141,18 +216,36 @@ bool Window::poll_events(World& world) {
     State& s = *state_;
     if (!s.window) return false;
     const Uint64 now = SDL_GetPerformanceCounter();
-    s.dt = std::min(kMaxFrameDt, float(double(now - s.last_tick) / double(SDL_GetPerformanceFrequency())));
+    const double elapsed = double(now - s.last_tick) / double(SDL_GetPerformanceFrequency());
+    s.dt = std::min(kMaxFrameDt, float(elapsed));
+    s.frame_times.add(elapsed);
     s.last_tick = now;
 
     Input& in = world.input();
     bool running = true;
     SDL_Event e;
+    // The window's own keys, whoever drives the world (a replay too). M is a letter while a
+    // field is in edit.
+    auto window_key = [&](const SDL_KeyboardEvent& k) {
+        const SDL_Keycode key = k.keysym.sym;
+        const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
+        const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+        const bool mute = key == SDLK_m && !(k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !focused_field(world);
+        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute) return false;
+        if (k.repeat) return true;
+        if (key == SDLK_F3) toggle_frame_overlay();
+        else if (mute) { if (on_mute) on_mute(); }
+        else toggle_fullscreen();
+        return true;
+    };
     while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_KEYDOWN && window_key(e.key)) continue;
         if (!feed_input && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         switch (e.type) {
         case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) s.remember_size();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || s.finger != kNoFinger) break;
@@ -217,6 +310,30 @@ void Window::render(const World& world) {
     if (!s.window) return;
     s.draw(world, s.dt);
     SDL_GL_SwapWindow(s.window);
+    s.pace();
+}
+
+void Window::toggle_fullscreen() {
+    State& s = *state_;
+    if (!s.window) return;
+    const bool on = !fullscreen();
+    if (on) s.remember_size();
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log_line(std::string("cannot switch fullscreen: ") + SDL_GetError());
+}
+
+bool Window::fullscreen() const {
+    return state_->window && (SDL_GetWindowFlags(state_->window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+WindowSize Window::windowed_size() const { return state_->windowed; }
+bool Window::vsync_paced() const { return state_->vsync; }
+void Window::toggle_frame_overlay() { state_->overlay = !state_->overlay; }
+bool Window::frame_overlay_shown() const { return state_->overlay; }
+
+void Window::set_banner(std::string text, float alpha) {
+    state_->drawn.banner = std::move(text);
+    state_->drawn.banner_alpha = alpha;
 }
 
 bool Window::save_screenshot(const World& world, const std::string& path, std::string& error) {

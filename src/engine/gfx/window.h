@@ -13,7 +13,12 @@
 //
 // Input: mouse button 0 and the first finger drive the primary pointer (pixels, y up); typed
 // text reaches the focused InputField only; Backspace and Enter edit it; Escape ends an edit, or
-// else calls on_escape. Only this folder includes SDL, OpenGL or ImGui.
+// else calls on_escape; M (not while typing) calls on_mute. Only this folder includes SDL, OpenGL
+// or ImGui.
+//
+// Manners: frames are paced by the display's vsync, or, where vsync is missing or does not hold
+// the frames back, by a sleep to 60 Hz; F11 and Alt+Enter toggle fullscreen; F3 toggles a small
+// frame-time overlay.
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +45,11 @@ struct FrameStats {
     int ui_draw_calls = 0;       // ImGui's draw commands of the last frame
     int instances = 0;           // mesh renderers drawn
     int font_builds = 0;         // atlas builds so far
+};
+
+struct WindowSize {
+    int width = 0;
+    int height = 0;
 };
 
 class Window {
@@ -70,6 +80,16 @@ public:
 
     std::function<void()> on_escape;   // Escape with no field in edit (the match menu)
     bool feed_input = true;            // false while a replay drives the world: the window only shows it
+    std::function<void()> on_mute;     // M with no field in edit
+
+    void toggle_fullscreen();
+    bool fullscreen() const;
+    WindowSize windowed_size() const;  // screen points, the last size it had outside fullscreen
+    bool vsync_paced() const;          // false: frames are held to 60 Hz by a sleep
+    void toggle_frame_overlay();
+    bool frame_overlay_shown() const;
+    // A message over the scene (the first match's hint), drawn until set empty again.
+    void set_banner(std::string text, float alpha = 1.f);
 
 private:
     struct State;

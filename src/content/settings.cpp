@@ -1,0 +1,106 @@
+#include "content/settings.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "platform/data_folder.h"
+#include "profile/file_io.h"
+
+namespace content {
+
+namespace {
+
+constexpr int kMinWindow = 64;      // the same bounds as --window
+constexpr int kMaxWindow = 16384;
+constexpr int kMaxHintMatches = 1000000;
+
+bool parse_int(std::string_view text, int lo, int hi, int& out) {
+    int v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool parse_size(std::string_view text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int a = 0, b = 0;
+    if (!parse_int(text.substr(0, x), kMinWindow, kMaxWindow, a) ||
+        !parse_int(text.substr(x + 1), kMinWindow, kMaxWindow, b))
+        return false;
+    w = a;
+    h = b;
+    return true;
+}
+
+// One key's value into `s`; false when the key is known and its value is not usable.
+bool apply(std::string_view key, std::string_view value, Settings& s) {
+    if (key == "muted") {
+        if (value != "0" && value != "1") return false;
+        s.muted = value == "1";
+    } else if (key == "window") {
+        return parse_size(value, s.window_w, s.window_h);
+    } else if (key == "hint_matches") {
+        return parse_int(value, 0, kMaxHintMatches, s.hint_matches);
+    }
+    return true;   // a key of a later version: kept out of the way, not an error
+}
+
+}  // namespace
+
+std::string settings_path() { return platform::persistent_data_path() + "/settings.txt"; }
+
+std::string format_settings(const Settings& s) {
+    std::string out = "# Trail Arena settings\n";
+    out += "muted=" + std::string(s.muted ? "1" : "0") + "\n";
+    if (s.has_window_size()) out += "window=" + std::to_string(s.window_w) + "x" + std::to_string(s.window_h) + "\n";
+    out += "hint_matches=" + std::to_string(s.hint_matches) + "\n";
+    return out;
+}
+
+Settings parse_settings(std::string_view text) {
+    Settings s;
+    int number = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty() || line.front() == '#') continue;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || !apply(line.substr(0, eq), line.substr(eq + 1), s))
+            engine::log_line("settings: line " + std::to_string(number) + " not understood, default kept: " +
+                             std::string(line.substr(0, 80)));
+    }
+    return s;
+}
+
+Settings load_settings(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        engine::log_line("settings: no settings file yet, defaults used");
+        return {};
+    }
+    const auto bytes = profile::read_file(path);
+    if (!bytes.value) {
+        engine::log_line("settings: cannot read the settings file (" + bytes.error + "), defaults used");
+        return {};
+    }
+    return parse_settings(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
+}
+
+bool save_settings(const std::string& path, const Settings& s) {
+    const std::string text = format_settings(s);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+    const std::string error = profile::save_file_atomically(path, {data, text.size()});
+    if (!error.empty()) engine::log_line("settings: cannot save the settings file: " + error);
+    return error.empty();
+}
+
+}  // namespace content
