@@ -12,6 +12,9 @@
 #if TA_HAVE_GFX
 #include "engine/gfx/window.h"
 #include "present/presenter.h"
+#include "presentation.h"
+#else
+class Presentation {};
 #endif
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
@@ -32,11 +35,12 @@ namespace {
 constexpr float kHeadlessDt = 1.f / 60.f;
 constexpr int kExitDataFolderInUse = 8;
 
-bool write_state(const engine::World& world, const std::string& path) {
+bool write_state(const engine::World& world, const std::string& path, const nlohmann::json& audio) {
     nlohmann::json state = engine::dump_world(world);
     state["statics"] = engine::dump_statics();
     state["registry"] = registry_state();
     state["profile"] = profile_state();
+    if (!audio.is_null()) state["audio"] = audio;
     // Names may hold any bytes the files allow; a byte that is not UTF-8 is written as U+FFFD
     // instead of failing the whole snapshot.
     const std::string text = state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -90,7 +94,7 @@ struct Drive {
     }
 };
 
-int run_windowed(engine::World& world, const Options& opt, Drive& drive);
+int run_windowed(engine::World& world, const Options& opt, Drive& drive, Presentation& presentation);
 
 }  // namespace
 
@@ -159,6 +163,11 @@ int main(int argc, char** argv) {
     // Headless runs prepare background loads on the game thread, so a seed replays exactly.
     world.scenes().set_threaded(!opt.headless);
     content::load_profile_for_start_scene(world, start_scene);
+    // Windowed only, and before the first scene: it lends the scenes their sound button.
+    std::optional<Presentation> presentation;
+#if TA_HAVE_GFX
+    if (!opt.headless) presentation.emplace(opt);
+#endif
     if (!world.scenes().load(start_scene)) {
         std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
         return 2;
@@ -174,7 +183,7 @@ int main(int argc, char** argv) {
         if (!opt.screenshot.empty()) engine::log_line("--screenshot needs a window; no screenshot taken headless");
         run_frames(world, opt, [&](float& dt) { return drive.before(world, dt); }, [&] { return drive.after(); });
     } else {
-        status = run_windowed(world, opt, drive);
+        status = run_windowed(world, opt, drive, *presentation);
     }
     if (replayer && !status) {
         // A replay cut short by --frames or a closed window has nothing to compare.
@@ -187,17 +196,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
         status = kExitRecordingUnwritable;
     }
-    if (!opt.dump_state.empty() && !write_state(world, opt.dump_state)) status = status ? status : 4;
+    nlohmann::json audio;
+#if TA_HAVE_GFX
+    if (presentation) audio = presentation->state();
+#endif
+    if (!opt.dump_state.empty() && !write_state(world, opt.dump_state, audio)) status = status ? status : 4;
     return status ? status : content::autoplay_status();
 }
 
 namespace {
 
 #if TA_HAVE_GFX
-int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
+int run_windowed(engine::World& world, const Options& opt, Drive& drive, Presentation& presentation) {
     engine::gfx::Window window;
     std::string error;
-    if (!window.open(opt.window_w, opt.window_h, error)) {
+    if (!window.open(presentation.window_options(), error)) {
         std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", error.c_str());
         return 5;
     }
@@ -205,13 +218,16 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
     window.feed_input = !drive.replayer;
     present::Presenter presenter;   // the window's looks; headless runs never make one
     window.set_decor(&presenter.decor());
+    presentation.start(window);
     run_frames(
         world, opt,
         [&](float& dt) {
             if (!window.poll_events(world)) return false;
             // Whole microseconds: what a recording keeps, so recorded or not a run steps alike.
             dt = engine::whole_microseconds(window.frame_dt());
-            return drive.before(world, dt);
+            if (!drive.before(world, dt)) return false;
+            presentation.before_step(world, window, dt);
+            return true;
         },
         [&] {
             if (!drive.after()) return false;
@@ -219,6 +235,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
             window.render(world);
             return true;
         });
+    presentation.finish(window);
     if (!opt.screenshot.empty() && !window.save_screenshot(world, opt.screenshot, error)) {
         std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", error.c_str());
         return 6;
@@ -226,7 +243,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive) {
     return 0;
 }
 #else
-int run_windowed(engine::World&, const Options&, Drive&) {
+int run_windowed(engine::World&, const Options&, Drive&, Presentation&) {
     std::fprintf(stderr, "trail-arena: this build has no window; run with --headless\n");
     return 5;
 }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "content/sound_switch.h"
 #include "content/widget_kit.h"
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
@@ -135,6 +136,8 @@ void build_hud(World& w, engine::Scene&, const engine::ScenePayload&) {
            call(&GAME_MENU::Click_Return_Game));
     caption_button(w, menu, kExitBtn, "EXIT", kCentre, kCentre, {0.f, -110.f}, {320.f, 90.f}, kRed,
            call(&GAME_MENU::Click_Exit_Game));
+    // Just under the menu card, shown and hidden with it.
+    add_sound_button(w, menu, kBottom, kTop, {0.f, -14.f}, {240.f, 60.f});
     hud.Pan = menu.ref();
 
     // Time up first, so that a game over in the clock's last second stays on top.

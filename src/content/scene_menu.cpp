@@ -6,6 +6,7 @@
 #include "content/scene_demo.h"
 #include "content/scene_store.h"
 #include "content/skins.h"
+#include "content/sound_switch.h"
 #include "content/widget_kit.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
@@ -95,6 +96,8 @@ void build_canvas(World& w, MAIN& menu) {
     engine::place_when_tall(play, kBottom, kCentre, {0.f, 270.f}, {340.f, 120.f});
     engine::place_when_tall(store, kBottom, kCentre, {-170.f, 110.f}, {300.f, 96.f});
     engine::place_when_tall(quit, kBottom, kCentre, {170.f, 110.f}, {300.f, 96.f});
+
+    add_sound_button(w, canvas, {1.f, 0.f}, {1.f, 0.f}, {-16.f, 12.f}, {180.f, 46.f});
 
     // The review panel: a dimmed screen with a small card on top; the menu hides it.
     Object& panel = w.create_object(menu_names::kReviewPanel, &canvas);

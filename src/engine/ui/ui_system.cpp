@@ -185,6 +185,7 @@ void UiState::release(World& world, Vec2 p) {
     if (button) {
         if (!button->interactable) return;
         last_click = {pressed->ref(), world.time().frame};
+        if (button_clicks().size() != 0) button_clicks().raise(*pressed);
         if (button->on_click) {
             const auto callback = button->on_click;  // the handler may replace or destroy the button
             callback();
@@ -217,5 +218,10 @@ InputField* focused_field(World& world) { return state_of(world)->focused(); }
 void focus_field(World& world, InputField* field) { state_of(world)->focus(field); }
 
 UiClick last_click(World& world) { return state_of(world)->last_click; }
+
+Event<const Object&>& button_clicks() {
+    static Event<const Object&> clicks;
+    return clicks;
+}
 
 }  // namespace engine

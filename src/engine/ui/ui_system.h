@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/handles.h"
 #include "engine/ui/ui_rect.h"
 
@@ -45,5 +46,9 @@ struct UiClick {
     uint64_t frame = 0;
 };
 UiClick last_click(World& world);               // the last button that clicked, and when
+
+// Every button click of every world, raised just before the button's own handler runs (the click
+// sound listens). With no listener it costs one check.
+Event<const Object&>& button_clicks();
 
 }  // namespace engine

@@ -1,0 +1,65 @@
+#include "presentation.h"
+
+#include "content/sound_switch.h"
+#include "engine/core/log.h"
+
+Presentation::Presentation(const Options& options)
+    : options_(options), path_(content::settings_path()), settings_(content::load_settings(path_)), saved_(settings_) {
+    mixer_.set_muted(settings_.muted);
+    content::set_sound_switch({[this] { return mixer_.muted(); }, [this] { toggle_mute(); }});
+}
+
+Presentation::~Presentation() {
+    content::set_sound_switch({});
+    device_.close();
+}
+
+engine::gfx::WindowOptions Presentation::window_options() const {
+    engine::gfx::WindowOptions w;
+    w.width = options_.window_w;
+    w.height = options_.window_h;
+    if (!options_.window_given && settings_.has_window_size()) {
+        w.width = settings_.window_w;
+        w.height = settings_.window_h;
+    }
+    return w;
+}
+
+void Presentation::start(engine::gfx::Window& window) {
+    std::string error;
+    if (!device_.open(mixer_, error)) engine::log_line("no sound: " + error);
+    window.on_mute = [this] { toggle_mute(); };
+}
+
+void Presentation::before_step(engine::World& world, engine::gfx::Window& window, float dt) {
+    cues_.follow(world);
+    if (hint_.update(world, dt, settings_)) save();
+    window.set_banner(hint_.alpha() > 0.f ? content::FirstMatchHint::kText : "", hint_.alpha());
+}
+
+void Presentation::finish(const engine::gfx::Window& window) {
+    const engine::gfx::WindowSize size = window.windowed_size();
+    if (size.width > 0 && size.height > 0) {
+        settings_.window_w = size.width;
+        settings_.window_h = size.height;
+    }
+    save();
+    device_.close();
+}
+
+nlohmann::json Presentation::state() const {
+    nlohmann::json audio = mixer_.state();
+    audio["device"] = device_.driver();
+    return audio;
+}
+
+void Presentation::toggle_mute() {
+    mixer_.set_muted(!mixer_.muted());
+    settings_.muted = mixer_.muted();
+    save();
+}
+
+void Presentation::save() {
+    if (settings_ == saved_) return;
+    if (content::save_settings(path_, settings_)) saved_ = settings_;
+}

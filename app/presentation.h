@@ -1,0 +1,47 @@
+#pragma once
+// The windowed program's presentation around the game: the settings file, the sound, the sound
+// switch of the scenes, the first-match hint and the window's remembered size. Headless runs never
+// make one, so they stay silent and read or write no settings.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/first_match_hint.h"
+#include "content/settings.h"
+#include "content/sound_cues.h"
+#include "engine/audio/mixer.h"
+#include "engine/gfx/audio_device.h"
+#include "engine/gfx/window.h"
+#include "options.h"
+
+namespace engine {
+class World;
+}
+
+class Presentation {
+public:
+    explicit Presentation(const Options& options);   // before the first scene is built
+    ~Presentation();
+    Presentation(const Presentation&) = delete;
+    Presentation& operator=(const Presentation&) = delete;
+
+    engine::gfx::WindowOptions window_options() const;   // --window, else the remembered size
+    void start(engine::gfx::Window& window);             // the sound device and the M key
+    // With this frame's input fed, before the world steps: the hint watches for the first drag.
+    void before_step(engine::World& world, engine::gfx::Window& window, float dt);
+    void finish(const engine::gfx::Window& window);      // remembers the size; closes the sound device
+    nlohmann::json state() const;                         // the "audio" part of --dump-state
+
+private:
+    void toggle_mute();
+    void save();
+
+    Options options_;
+    std::string path_;
+    content::Settings settings_;
+    content::Settings saved_;
+    engine::audio::Mixer mixer_;
+    content::SoundCues cues_{mixer_};
+    engine::gfx::AudioDevice device_;
+    content::FirstMatchHint hint_;
+};
