@@ -192,6 +192,19 @@ TEST_F(UiFixture, LaterLoadedSceneIsOnTop) {
     EXPECT_EQ(clicks, std::vector<std::string>{"Second"});
 }
 
+TEST_F(UiFixture, EveryClickIsAnnouncedJustBeforeItsHandlerRuns) {
+    Object& a = button("A", {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {100.f, 100.f});
+    button_clicks().subscribe(this, [this](const Object& o) { clicks.push_back("heard " + o.name); });
+    tap({50.f, 50.f});
+    a.get<Button>()->interactable = false;
+    tap({50.f, 50.f});
+    tap({500.f, 500.f});
+    button_clicks().unsubscribe(this);
+    a.get<Button>()->interactable = true;
+    tap({50.f, 50.f});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"heard A", "A", "A"}));
+}
+
 TEST_F(UiFixture, OnlyAPressAndReleaseOnOneActiveInteractableButtonClicks) {
     Object& a = button("A", {0.f, 0.f}, {0.f, 0.f}, {0.f, 0.f}, {100.f, 100.f});
     Object& b = button("B", {0.f, 0.f}, {0.f, 0.f}, {200.f, 0.f}, {100.f, 100.f});
