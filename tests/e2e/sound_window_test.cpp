@@ -1,0 +1,151 @@
+// The windowed program's sound and manners under a virtual X server: a match heard through SDL's
+// disk audio driver (a blast is loud, a muted game is silent), frames held to 60 Hz without vsync,
+// and --help explaining every flag of the README.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+
+bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the windowed program under xvfb-run; the sound goes to `audio` through the disk driver.
+int run_windowed(const std::string& args, const test_support::TempFolder& dir) {
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.file("audio.raw") +
+                            " xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TA_PROGRAM) + " --window 640x360 --data-dir " +
+                            dir.file("data") + " " + args + " >> " + dir.file("log.txt") + " 2>&1";
+    return std::system(cmd.c_str());
+}
+
+std::vector<int16_t> read_samples(const fs::path& p) {
+    const std::string bytes = slurp(p);
+    std::vector<int16_t> s(bytes.size() / sizeof(int16_t));
+    std::memcpy(s.data(), bytes.data(), s.size() * sizeof(int16_t));
+    return s;
+}
+
+// Loudest sample among frames [from, to) of the interleaved stream.
+int peak(const std::vector<int16_t>& s, int64_t from, int64_t to) {
+    int p = 0;
+    for (int64_t i = std::max<int64_t>(0, from) * kChannels; i < std::min<int64_t>(to * kChannels, int64_t(s.size())); ++i)
+        p = std::max(p, std::abs(int(s[std::size_t(i)])));
+    return p;
+}
+
+class WindowManners : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef TA_NO_WINDOW
+        GTEST_SKIP() << "built without the window driver";
+#endif
+        if (!have_xvfb()) {
+            if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xvfb-run is missing";
+            GTEST_SKIP() << "xvfb-run is missing";
+        }
+        fs::create_directories(dir.file("data"));
+    }
+    // A few seconds of a match, long enough for the first trail segments to blast (3 s after
+    // their drop), with the sound state in the dump.
+    nlohmann::json play_a_match() {
+        EXPECT_EQ(run_windowed("--scene MAP_1 --seed 5 --frames 330 --dump-state " + dir.file("state.json"), dir), 0)
+            << slurp(dir.file("log.txt"));
+        const nlohmann::json state = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false);
+        EXPECT_TRUE(state.contains("audio")) << slurp(dir.file("log.txt"));
+        return state.value("audio", nlohmann::json::object());
+    }
+    test_support::TempFolder dir{"ta-manners"};
+};
+
+TEST_F(WindowManners, AMatchIsHeardAroundItsBlasts) {
+    const nlohmann::json audio = play_a_match();
+    ASSERT_EQ(audio.value("device", ""), "disk") << slurp(dir.file("log.txt"));
+    EXPECT_EQ(audio["muted"], false);
+    const nlohmann::json& blast = audio["sounds"]["segment_blast"];
+    ASSERT_GT(blast["heard"].get<int>(), 0) << audio.dump(1);
+    const int64_t at = blast["first_heard_frame"];
+
+    const std::vector<int16_t> samples = read_samples(dir.file("audio.raw"));
+    ASSERT_GE(int64_t(samples.size()), (at + kRate / 5) * kChannels) << "the stream stops before the blast";
+    // Silent until the first sound of any kind, then loud where the first blast is.
+    int64_t first = at;
+    for (const auto& [name, s] : audio["sounds"].items())
+        if (s["first_heard_frame"].is_number()) first = std::min<int64_t>(first, s["first_heard_frame"]);
+    EXPECT_EQ(peak(samples, 0, first), 0) << "sound before anything was played";
+    EXPECT_GT(peak(samples, at, at + kRate / 10), 1500) << "the blast is not heard";
+    // The settings file remembers the window's size.
+    EXPECT_NE(slurp(dir.file("data/settings.txt")).find("window=640x360"), std::string::npos);
+}
+
+TEST_F(WindowManners, AMutedMatchIsSilent) {
+    std::ofstream(dir.file("data/settings.txt")) << "muted=1\n";
+    const nlohmann::json audio = play_a_match();
+    ASSERT_EQ(audio.value("device", ""), "disk") << slurp(dir.file("log.txt"));
+    EXPECT_EQ(audio["muted"], true);
+    EXPECT_GT(audio["sounds"]["segment_blast"]["asked"].get<int>(), 0) << "the blasts happened";
+    const std::vector<int16_t> samples = read_samples(dir.file("audio.raw"));
+    ASSERT_GT(samples.size(), std::size_t(kRate * kChannels));
+    EXPECT_EQ(peak(samples, 0, int64_t(samples.size()) / kChannels), 0);
+    EXPECT_NE(slurp(dir.file("data/settings.txt")).find("muted=1"), std::string::npos);
+}
+
+TEST_F(WindowManners, FramesAreHeldTo60HzWithoutVsync) {
+    using Clock = std::chrono::steady_clock;
+    auto seconds_for = [&](int frames) {
+        const auto t0 = Clock::now();
+        EXPECT_EQ(run_windowed("--frames " + std::to_string(frames), dir), 0) << slurp(dir.file("log.txt"));
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // The difference leaves out the start-up and shut-down of the program and the X server.
+    const double one = seconds_for(1);
+    const double many = seconds_for(120);
+    EXPECT_GE(many - one, 1.9) << "120 frames in " << many << " s, 1 frame in " << one << " s";
+    const std::string log = slurp(dir.file("log.txt"));
+    EXPECT_TRUE(log.find("pacing to 60 Hz") != std::string::npos) << log;
+}
+
+TEST(Help, ExplainsEveryFlagOfTheReadme) {
+    const std::string readme = slurp(fs::path(TA_SOURCE_DIR) / "README.md");
+    std::FILE* p = popen((std::string(TA_PROGRAM) + " --help").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    const std::regex row(R"(\n\| `(--[a-z-]+)[^`]*` \|)");
+    int flags = 0;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row); it != std::sregex_iterator(); ++it) {
+        const std::string flag = (*it)[1];
+        ++flags;
+        // Each flag starts a line of its own with its meaning after it.
+        const std::regex line("\n  " + flag + R"((, -h)?( [A-Za-z.]+)? +[a-z(])");
+        EXPECT_TRUE(std::regex_search(help, line)) << flag << " is not explained:\n" << help;
+    }
+    EXPECT_GE(flags, 10) << "the README's flag table was not found";
+}
+
+}  // namespace
