@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 
 Presentation::Presentation(const Options& options)
-    : options_(options), path_(content::settings_path()), settings_(content::load_settings(path_)), saved_(settings_) {
+    : options_(options), path_(platform::settings_path()), settings_(platform::load_settings(path_)), saved_(settings_) {
     mixer_.set_muted(settings_.muted);
     content::set_sound_switch({[this] { return mixer_.muted(); }, [this] { toggle_mute(); }});
 }
@@ -61,5 +61,5 @@ void Presentation::toggle_mute() {
 
 void Presentation::save() {
     if (settings_ == saved_) return;
-    if (content::save_settings(path_, settings_)) saved_ = settings_;
+    if (platform::save_settings(path_, settings_)) saved_ = settings_;
 }

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/first_match_hint.h"
-#include "content/settings.h"
+#include "platform/settings.h"
 #include "content/sound_cues.h"
 #include "engine/audio/mixer.h"
 #include "engine/gfx/audio_device.h"
@@ -38,8 +38,8 @@ private:
 
     Options options_;
     std::string path_;
-    content::Settings settings_;
-    content::Settings saved_;
+    platform::Settings settings_;
+    platform::Settings saved_;
     engine::audio::Mixer mixer_;
     content::SoundCues cues_{mixer_};
     engine::gfx::AudioDevice device_;

@@ -10,7 +10,7 @@
 
 namespace content {
 
-bool FirstMatchHint::update(engine::World& world, float dt, Settings& settings) {
+bool FirstMatchHint::update(engine::World& world, float dt, platform::Settings& settings) {
     GAME_MENU* hud = world.find_first<GAME_MENU>();
     if (!hud) {
         match_ = {};
@@ -23,7 +23,7 @@ bool FirstMatchHint::update(engine::World& world, float dt, Settings& settings) 
         match_ = hud;
         fading_ = false;
         alpha_ = 0.f;
-        if (settings.hint_matches < Settings::kHintMatches) {
+        if (settings.hint_matches < platform::Settings::kHintMatches) {
             ++settings.hint_matches;
             alpha_ = 1.f;
             counted = true;

@@ -2,11 +2,11 @@
 // The hint over the arena in a data folder's first few matches: how to steer and what kills.
 // It fades at the first drag (or when the match ends) and is drawn by the window, outside the
 // scenes, so it changes nothing a rule, a test or a state dump sees. Each match that shows it
-// is counted in the settings, so a new player sees it Settings::kHintMatches times.
+// is counted in the settings, so a new player sees it platform::Settings::kHintMatches times.
 #include <string>
 
-#include "content/settings.h"
 #include "engine/core/handles.h"
+#include "platform/settings.h"
 
 namespace engine {
 class World;
@@ -26,7 +26,7 @@ public:
     // Once a frame, with the frame's input fed and before the world steps (a step ends the
     // input's frame). True when a new match took one of the hint's showings from `settings` (the
     // caller saves them).
-    bool update(engine::World& world, float dt, Settings& settings);
+    bool update(engine::World& world, float dt, platform::Settings& settings);
     float alpha() const { return alpha_; }   // 0: not shown
     bool fading() const { return fading_; }
 

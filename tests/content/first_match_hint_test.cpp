@@ -10,7 +10,7 @@
 namespace {
 
 using content::FirstMatchHint;
-using content::Settings;
+using platform::Settings;
 
 class HintMatch : public match_test::ArenaMatch {
 protected:

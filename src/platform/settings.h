@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-namespace content {
+namespace platform {
 
 struct Settings {
     static constexpr int kHintMatches = 3;   // matches of a data folder that show the hint
@@ -40,4 +40,4 @@ Settings load_settings(const std::string& path);
 // Crash-safe: the old file stays whole if the write fails. Returns false (logged) on failure.
 bool save_settings(const std::string& path, const Settings& s);
 
-}  // namespace content
+}  // namespace platform

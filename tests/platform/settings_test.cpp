@@ -1,18 +1,20 @@
 // The settings file: its text form, what a damaged file gives, and crash-safe saving.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "content/settings.h"
+#include "platform/settings.h"
 #include "engine/core/log.h"
+#include "platform/data_folder_files.h"
 #include "support/temp_folder.h"
 
 namespace {
 
-using content::Settings;
+using platform::Settings;
 
 std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -23,9 +25,9 @@ std::string read(const std::string& path) {
 
 TEST(Settings, TextFormRoundTrips) {
     for (const Settings s : {Settings{}, Settings{true, 720, 1280, 2}, Settings{false, 2560, 1080, 3}}) {
-        EXPECT_EQ(content::parse_settings(content::format_settings(s)), s) << content::format_settings(s);
+        EXPECT_EQ(platform::parse_settings(platform::format_settings(s)), s) << platform::format_settings(s);
     }
-    EXPECT_EQ(content::format_settings(Settings{true, 800, 600, 1}),
+    EXPECT_EQ(platform::format_settings(Settings{true, 800, 600, 1}),
               "# Trail Arena settings\nmuted=1\nwindow=800x600\nhint_matches=1\n");
 }
 
@@ -49,7 +51,7 @@ TEST(Settings, LinesThatDoNotParseKeepTheirDefaultAndAreLogged) {
     };
     for (const auto& c : cases) {
         engine::LogCapture log;
-        EXPECT_EQ(content::parse_settings(c.text), c.expected) << c.text;
+        EXPECT_EQ(platform::parse_settings(c.text), c.expected) << c.text;
         EXPECT_EQ(!log.lines().empty(), c.logged) << c.text;
     }
 }
@@ -57,11 +59,11 @@ TEST(Settings, LinesThatDoNotParseKeepTheirDefaultAndAreLogged) {
 TEST(Settings, AMissingOrUnreadableFileGivesTheDefaults) {
     test_support::TempFolder dir;
     engine::LogCapture log;
-    EXPECT_EQ(content::load_settings(dir.file("settings.txt")), Settings{});
+    EXPECT_EQ(platform::load_settings(dir.file("settings.txt")), Settings{});
     EXPECT_TRUE(log.contains("settings: no settings file yet, defaults used"));
     // A folder where the file should be cannot be read as one.
     std::filesystem::create_directory(dir.file("folder.txt"));
-    EXPECT_EQ(content::load_settings(dir.file("folder.txt")), Settings{});
+    EXPECT_EQ(platform::load_settings(dir.file("folder.txt")), Settings{});
     EXPECT_EQ(log.lines().size(), 2u);
 }
 
@@ -69,16 +71,25 @@ TEST(Settings, SavedFileLoadsBackAndAFailedSaveKeepsTheOldFile) {
     test_support::TempFolder dir;
     const std::string path = dir.file("settings.txt");
     const Settings first{true, 1600, 900, 1};
-    ASSERT_TRUE(content::save_settings(path, first));
-    EXPECT_EQ(content::load_settings(path), first);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    ASSERT_TRUE(platform::save_settings(path, first));
+    EXPECT_EQ(platform::load_settings(path), first);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary left behind";
 
-    // The temporary file cannot be made (a folder is in its way): the old settings stay whole.
-    std::filesystem::create_directory(path + ".tmp");
+    // The disk refuses the rename: the old settings stay whole.
+    platform::FileCalls& calls = platform::file_calls();
+    const platform::FileCalls real = calls;
+    calls.rename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
     engine::LogCapture log;
-    EXPECT_FALSE(content::save_settings(path, Settings{}));
+    const bool saved = platform::save_settings(path, Settings{});
+    calls = real;
+    EXPECT_FALSE(saved);
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(read(path), content::format_settings(first));
+    EXPECT_EQ(read(path), platform::format_settings(first));
+    // Into a folder that is not there.
+    EXPECT_FALSE(platform::save_settings(dir.file("missing/settings.txt"), first));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "content/settings.h"
+#include "platform/settings.h"
 
 #include <charconv>
 #include <cstdint>
@@ -7,9 +7,9 @@
 
 #include "engine/core/log.h"
 #include "platform/data_folder.h"
-#include "profile/file_io.h"
+#include "platform/data_folder_files.h"
 
-namespace content {
+namespace platform {
 
 namespace {
 
@@ -52,7 +52,7 @@ bool apply(std::string_view key, std::string_view value, Settings& s) {
 
 }  // namespace
 
-std::string settings_path() { return platform::persistent_data_path() + "/settings.txt"; }
+std::string settings_path() { return persistent_data_path() + "/settings.txt"; }
 
 std::string format_settings(const Settings& s) {
     std::string out = "# Trail Arena settings\n";
@@ -87,20 +87,19 @@ Settings load_settings(const std::string& path) {
         engine::log_line("settings: no settings file yet, defaults used");
         return {};
     }
-    const auto bytes = profile::read_file(path);
-    if (!bytes.value) {
+    const auto bytes = read_data_file(path);
+    if (!bytes) {
         engine::log_line("settings: cannot read the settings file (" + bytes.error + "), defaults used");
         return {};
     }
-    return parse_settings(std::string_view(reinterpret_cast<const char*>(bytes.value->data()), bytes.value->size()));
+    return parse_settings(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 bool save_settings(const std::string& path, const Settings& s) {
-    const std::string text = format_settings(s);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::string error = profile::save_file_atomically(path, {data, text.size()});
-    if (!error.empty()) engine::log_line("settings: cannot save the settings file: " + error);
-    return error.empty();
+    const FileSave save = save_file_atomically(path, format_settings(s));
+    if (!save.written) engine::log_line("settings: cannot save the settings file: " + save.error);
+    else if (!save.error.empty()) engine::log_line("settings: saved, but " + save.error);
+    return save.written;
 }
 
-}  // namespace content
+}  // namespace platform
