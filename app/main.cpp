@@ -35,12 +35,13 @@ namespace {
 constexpr float kHeadlessDt = 1.f / 60.f;
 constexpr int kExitDataFolderInUse = 8;
 
-bool write_state(const engine::World& world, const std::string& path, const nlohmann::json& audio) {
+bool write_state(const engine::World& world, const std::string& path, const nlohmann::json& presentation) {
     nlohmann::json state = engine::dump_world(world);
     state["statics"] = engine::dump_statics();
     state["registry"] = registry_state();
     state["profile"] = profile_state();
-    if (!audio.is_null()) state["audio"] = audio;
+    if (presentation.is_object())
+        for (const auto& [key, value] : presentation.items()) state[key] = value;
     // Names may hold any bytes the files allow; a byte that is not UTF-8 is written as U+FFFD
     // instead of failing the whole snapshot.
     const std::string text = state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -196,11 +197,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
         status = kExitRecordingUnwritable;
     }
-    nlohmann::json audio;
+    nlohmann::json shown;
 #if TA_HAVE_GFX
-    if (presentation) audio = presentation->state();
+    if (presentation) shown = presentation->state();
 #endif
-    if (!opt.dump_state.empty() && !write_state(world, opt.dump_state, audio)) status = status ? status : 4;
+    if (!opt.dump_state.empty() && !write_state(world, opt.dump_state, shown)) status = status ? status : 4;
     return status ? status : content::autoplay_status();
 }
 

@@ -49,12 +49,19 @@ const char* help_text() {
            "  --data-dir DIR          where the profile and the settings are kept (else\n"
            "                          $XDG_DATA_HOME/trail-arena, else ~/.local/share/trail-arena)\n"
            "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects, statics, registry\n"
-           "                          and profile\n"
+           "                          and profile (windowed: and the sound)\n"
+           "  --record FILE           write the run's input, frame times and scene loads to FILE\n"
+           "  --replay FILE           play a recorded run back (its seed, start scene and input) and check\n"
+           "                          it ends in the recorded state\n"
            "  --help, -h              this text\n"
            "\n"
            "In the window: drag to steer; M turns the sound off and on; F11 or Alt+Enter toggles\n"
            "fullscreen; F3 shows the frame time; Escape opens the match menu.\n"
-           "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n";
+           "\n"
+           "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n"
+           "Exit 7: autoplay with a failed profile save; 8: the data folder is in use by another copy;\n"
+           "20: a recording that cannot be read; 21: a recording of another version; 22: a replay that\n"
+           "went off its recording; 23: a recording that cannot be written.\n";
 }
 
 bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {

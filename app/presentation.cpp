@@ -45,12 +45,14 @@ void Presentation::finish(const engine::gfx::Window& window) {
     }
     save();
     device_.close();
+    const engine::gfx::FramesShown shown = window.frames_shown();
+    window_ = {{"vsync", window.vsync_paced()}, {"frames_shown", shown.frames}, {"seconds_shown", shown.seconds}};
 }
 
 nlohmann::json Presentation::state() const {
     nlohmann::json audio = mixer_.state();
     audio["device"] = device_.driver();
-    return audio;
+    return {{"audio", audio}, {"window", window_}};
 }
 
 void Presentation::toggle_mute() {

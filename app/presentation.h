@@ -30,7 +30,9 @@ public:
     // With this frame's input fed, before the world steps: the hint watches for the first drag.
     void before_step(engine::World& world, engine::gfx::Window& window, float dt);
     void finish(const engine::gfx::Window& window);      // remembers the size; closes the sound device
-    nlohmann::json state() const;                         // the "audio" part of --dump-state
+    // What --dump-state adds for a window: "audio" (the device, the mute, each sound's plays) and
+    // "window" (vsync, the frames shown and their time).
+    nlohmann::json state() const;
 
 private:
     void toggle_mute();
@@ -44,4 +46,5 @@ private:
     content::SoundCues cues_{mixer_};
     engine::gfx::AudioDevice device_;
     content::FirstMatchHint hint_;
+    nlohmann::json window_;
 };

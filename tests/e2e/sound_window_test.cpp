@@ -26,6 +26,7 @@ constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 
 bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -39,6 +40,17 @@ int run_windowed(const std::string& args, const test_support::TempFolder& dir) {
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.file("audio.raw") +
                             " xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TA_PROGRAM) + " --window 640x360 --data-dir " +
                             dir.file("data") + " " + args + " >> " + dir.file("log.txt") + " 2>&1";
+    return std::system(cmd.c_str());
+}
+
+// The same, with a player at the keyboard and mouse: `actions` are xdotool commands run once the
+// window is up and focused ($w is the window).
+int run_with_player(const std::string& args, const std::string& actions, const test_support::TempFolder& dir) {
+    const std::string game = std::string(TA_PROGRAM) + " --data-dir " + dir.file("data") + " " + args;
+    const std::string script = game + " & p=$!; w=$(xdotool search --sync --onlyvisible --name \"Trail Arena\" | head -n 1); " +
+                               "xdotool windowfocus --sync $w; sleep 0.5; " + actions + "; wait $p";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.file("audio.raw") +
+                            " xvfb-run -a -s '-screen 0 1280x720x24' sh -c '" + script + "' >> " + dir.file("log.txt") + " 2>&1";
     return std::system(cmd.c_str());
 }
 
@@ -114,18 +126,50 @@ TEST_F(WindowManners, AMutedMatchIsSilent) {
 }
 
 TEST_F(WindowManners, FramesAreHeldTo60HzWithoutVsync) {
-    using Clock = std::chrono::steady_clock;
-    auto seconds_for = [&](int frames) {
-        const auto t0 = Clock::now();
-        EXPECT_EQ(run_windowed("--frames " + std::to_string(frames), dir), 0) << slurp(dir.file("log.txt"));
-        return std::chrono::duration<double>(Clock::now() - t0).count();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_windowed("--frames 120 --dump-state " + dir.file("state.json"), dir), 0) << slurp(dir.file("log.txt"));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const nlohmann::json window = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false)["window"];
+    ASSERT_TRUE(window.is_object()) << slurp(dir.file("log.txt"));
+    EXPECT_EQ(window["vsync"], false) << "a virtual X server has no vsync";
+    EXPECT_EQ(window["frames_shown"], 120);
+    // From the first frame shown to the last: 119 periods of 1/60 s.
+    EXPECT_GE(window["seconds_shown"].get<double>(), 1.9);
+    EXPECT_GE(wall, 1.9);
+    EXPECT_NE(slurp(dir.file("log.txt")).find("pacing to 60 Hz"), std::string::npos);
+}
+
+TEST_F(WindowManners, ThePlayerMutesWithTheButtonOrMAndTogglesFullscreen) {
+    if (!have_xdotool()) {
+        if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xdotool is missing";
+        GTEST_SKIP() << "xdotool is missing";
+    }
+    const std::string settings = dir.file("data/settings.txt");
+    // The menu's sound button, bottom right of a 1280x720 window.
+    ASSERT_EQ(run_with_player("--window 1280x720 --frames 240 --dump-state " + dir.file("state.json"),
+                              "xdotool mousemove --window $w 1174 685 mousedown 1; sleep 0.2; xdotool mouseup 1", dir),
+              0) << slurp(dir.file("log.txt"));
+    EXPECT_NE(slurp(settings).find("muted=1"), std::string::npos) << slurp(settings);
+    const nlohmann::json state = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false);
+    EXPECT_EQ(state["audio"]["muted"], true);
+    EXPECT_EQ(state["audio"]["sounds"]["button"]["asked"], 1) << "the tap clicked before it muted";
+
+    // The next run starts muted; M turns the sound back on.
+    ASSERT_EQ(run_with_player("--window 1280x720 --frames 200", "xdotool key m", dir), 0) << slurp(dir.file("log.txt"));
+    EXPECT_NE(slurp(settings).find("muted=0"), std::string::npos) << slurp(settings);
+
+    // F11 fills the screen; the size remembered is the window's own, not the screen's.
+    ASSERT_EQ(run_with_player("--window 640x360 --frames 200 --screenshot " + dir.file("full.png"), "xdotool key F11", dir), 0)
+        << slurp(dir.file("log.txt"));
+    EXPECT_NE(slurp(settings).find("window=640x360"), std::string::npos) << slurp(settings);
+    const std::string png = slurp(dir.file("full.png"));
+    ASSERT_GT(png.size(), 24u);
+    auto be32 = [&](std::size_t at) {
+        return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+               (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
     };
-    // The difference leaves out the start-up and shut-down of the program and the X server.
-    const double one = seconds_for(1);
-    const double many = seconds_for(120);
-    EXPECT_GE(many - one, 1.9) << "120 frames in " << many << " s, 1 frame in " << one << " s";
-    const std::string log = slurp(dir.file("log.txt"));
-    EXPECT_TRUE(log.find("pacing to 60 Hz") != std::string::npos) << log;
+    EXPECT_EQ(be32(16), 1280u) << "the screenshot is the whole screen";
+    EXPECT_EQ(be32(20), 720u);
 }
 
 TEST(Help, ExplainsEveryFlagOfTheReadme) {

@@ -79,6 +79,8 @@ struct Window::State {
     FrameTimes frame_times;
     Overlay drawn;                 // the banner set by the game, the frame-time text
     WindowSize windowed{};
+    FramesShown shown{};
+    Clock::time_point first_shown;
 
     // Holds the frame back to 60 Hz unless vsync already did.
     void pace() {
@@ -311,6 +313,9 @@ void Window::render(const World& world) {
     s.draw(world, s.dt);
     SDL_GL_SwapWindow(s.window);
     s.pace();
+    const Clock::time_point now = Clock::now();
+    if (s.shown.frames++ == 0) s.first_shown = now;
+    s.shown.seconds = std::chrono::duration<double>(now - s.first_shown).count();
 }
 
 void Window::toggle_fullscreen() {
@@ -328,6 +333,7 @@ bool Window::fullscreen() const {
 
 WindowSize Window::windowed_size() const { return state_->windowed; }
 bool Window::vsync_paced() const { return state_->vsync; }
+FramesShown Window::frames_shown() const { return state_->shown; }
 void Window::toggle_frame_overlay() { state_->overlay = !state_->overlay; }
 bool Window::frame_overlay_shown() const { return state_->overlay; }
 

@@ -47,6 +47,12 @@ struct FrameStats {
     int font_builds = 0;         // atlas builds so far
 };
 
+// Frames presented so far and the time from the first to the last of them.
+struct FramesShown {
+    int frames = 0;
+    double seconds = 0.0;
+};
+
 struct WindowSize {
     int width = 0;
     int height = 0;
@@ -86,6 +92,7 @@ public:
     bool fullscreen() const;
     WindowSize windowed_size() const;  // screen points, the last size it had outside fullscreen
     bool vsync_paced() const;          // false: frames are held to 60 Hz by a sleep
+    FramesShown frames_shown() const;
     void toggle_frame_overlay();
     bool frame_overlay_shown() const;
     // A message over the scene (the first match's hint), drawn until set empty again.
