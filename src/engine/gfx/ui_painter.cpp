@@ -115,7 +115,9 @@ void draw_label(ImDrawList& dl, const FontAtlas& fonts, const Label& label, cons
 }
 
 // Lines on a dark rounded card; `at` is the card's centre (centred) or its lower-left corner.
-void draw_card(ImDrawList& dl, ImFont& font, const std::string& text, float size, ImVec2 at, bool centred, float alpha) {
+void draw_card(ImDrawList& dl, const FontAtlas& fonts, const std::string& text, float size, ImVec2 at, bool centred,
+               float alpha) {
+    ImFont& font = *fonts.font(size);
     const std::vector<std::string_view> lines = split_lines(text);
     const float line_h = size * 1.2f, pad = size * 0.6f;
     float w = 0.f;
@@ -177,8 +179,16 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
             fonts_.want_size(pixel_size(f->font_size, e.scale));
         }
     }
-    fonts_.want(overlay.corner);
-    fonts_.want(overlay.banner);
+    // The overlay is sized as the canvas sizes its widgets.
+    const float banner_px = pixel_size(30.f, canvas), corner_px = std::max(12.f, pixel_size(18.f, canvas));
+    if (!overlay.banner.empty()) {
+        fonts_.want(overlay.banner);
+        fonts_.want_size(banner_px);
+    }
+    if (!overlay.corner.empty()) {
+        fonts_.want(overlay.corner);
+        fonts_.want_size(corner_px);
+    }
     fonts_.rebuild_if_needed();
 
     ImGuiIO& io = ImGui::GetIO();
@@ -202,12 +212,11 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h);
         if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }
-    const float unit = canvas_scale(screen_px);   // sized as the canvas sizes its widgets
     if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
-        draw_card(dl, font, overlay.banner, 30.f * unit, ImVec2(screen_px.x * 0.5f, h * 0.74f), true,
+        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.74f), true,
                   std::min(overlay.banner_alpha, 1.f));
     if (!overlay.corner.empty())
-        draw_card(dl, font, overlay.corner, std::max(12.f, 18.f * unit), ImVec2(8.f, h - 8.f), false, 1.f);
+        draw_card(dl, fonts_, overlay.corner, corner_px, ImVec2(8.f, h - 8.f), false, 1.f);
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(data);
