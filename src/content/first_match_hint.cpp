@@ -16,8 +16,11 @@ bool FirstMatchHint::update(engine::World& world, float dt, platform::Settings& 
         match_ = {};
         alpha_ = 0.f;
         fading_ = false;
+        covered_ = false;
         return false;
     }
+    const engine::Object* menu = hud->Pan.get();
+    covered_ = menu && menu->active_in_hierarchy();
     bool counted = false;
     if (match_ != engine::ComponentRef<GAME_MENU>(hud)) {
         match_ = hud;

@@ -27,13 +27,14 @@ public:
     // input's frame). True when a new match took one of the hint's showings from `settings` (the
     // caller saves them).
     bool update(engine::World& world, float dt, platform::Settings& settings);
-    float alpha() const { return alpha_; }   // 0: not shown
+    float alpha() const { return covered_ ? 0.f : alpha_; }   // 0: not shown (or the match menu is open)
     bool fading() const { return fading_; }
 
 private:
     engine::ComponentRef<GAME_MENU> match_;   // the HUD of the match last seen
     float alpha_ = 0.f;
     bool fading_ = false;
+    bool covered_ = false;
 };
 
 }  // namespace content

@@ -31,6 +31,13 @@ TEST_F(HintMatch, ShownUntilTheFirstDragThenFades) {
     EXPECT_TRUE(frame());
     EXPECT_EQ(settings.hint_matches, 1);
     EXPECT_EQ(hint.alpha(), 1.f);
+    // The match menu hides it while open.
+    world().find_first<GAME_MENU>()->Click_Menu();
+    frame();
+    EXPECT_EQ(hint.alpha(), 0.f);
+    world().find_first<GAME_MENU>()->Click_Return_Game();
+    frame();
+    EXPECT_EQ(hint.alpha(), 1.f);
     // A press that does not move is not a drag yet.
     world().input().pointer_down({640.f, 200.f});
     for (int i = 0; i < 30; ++i) EXPECT_FALSE(frame());

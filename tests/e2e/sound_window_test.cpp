@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -28,12 +29,7 @@ constexpr int kChannels = 2;
 bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string slurp(const fs::path& p) { return test_support::slurp(p.string()); }
 
 // Runs the windowed program under xvfb-run; the sound goes to `audio` through the disk driver.
 int run_windowed(const std::string& args, const test_support::TempFolder& dir) {

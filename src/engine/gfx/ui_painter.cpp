@@ -202,6 +202,10 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
     const bool caret_on = std::fmod(clock_, 1.0) < 0.5;
     if (labels)
         for (const Label& l : *labels) draw_label(dl, fonts_, l, view_proj, screen_px, canvas);
+    // Over the arena, under every panel: an open menu or a result covers it.
+    if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
+        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.74f), true,
+                  std::min(overlay.banner_alpha, 1.f));
     for (const UiElement& e : elements) {
         const Object& o = *e.object;
         if (const Image* image = o.get<Image>()) {
@@ -212,9 +216,6 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h);
         if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }
-    if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
-        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.74f), true,
-                  std::min(overlay.banner_alpha, 1.f));
     if (!overlay.corner.empty())
         draw_card(dl, fonts_, overlay.corner, corner_px, ImVec2(8.f, h - 8.f), false, 1.f);
     ImGui::Render();

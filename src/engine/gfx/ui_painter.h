@@ -18,7 +18,7 @@ namespace engine::gfx {
 // What the window draws over the widgets: its own frame-time overlay and a message over the scene.
 struct Overlay {
     std::string corner;        // bottom left, small; empty: none
-    std::string banner;        // centred in the lower half; '\n' breaks lines; empty: none
+    std::string banner;        // centred in the lower half, under the widgets; '\n' breaks lines; empty: none
     float banner_alpha = 1.f;
 };
 
@@ -27,7 +27,8 @@ public:
     bool init();        // needs a current GL context; false when ImGui's GL backend fails
     void shutdown();
     // Draws the labels over their world points (seen through `view_proj`), then every widget of
-    // the world over what is on screen, then the overlay. Returns ImGui's draw calls.
+    // the world over what is on screen, with the overlay's banner under them and its corner text
+    // over them. Returns ImGui's draw calls.
     int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
              const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {});
     const FontAtlas& fonts() const { return fonts_; }
