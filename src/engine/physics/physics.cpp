@@ -148,6 +148,7 @@ void Physics::refresh(uint32_t slot) {
     const Object* root = &e.collider->object();
     while (root->parent()) root = root->parent();
     e.root_serial = uint32_t(root->serial());
+    e.layer = e.collider->layer;
     const Aabb bounds = e.shape.bounds();
     if (e.proxy)
         broad_.move(e.proxy, bounds);
@@ -176,7 +177,7 @@ void Physics::step() {
         const Entry& ea = entries_[a];
         const Entry& eb = entries_[b];
         if (ea.root_serial == eb.root_serial) return;
-        if (!layers_report(ea.collider->layer, eb.collider->layer)) return;
+        if (!layers_report(ea.layer, eb.layer)) return;
         if (shapes_overlap(ea.shape, eb.shape)) next_pairs_.push_back(pair_key(a, b));
     });
     std::sort(next_pairs_.begin(), next_pairs_.end());

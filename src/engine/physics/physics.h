@@ -75,6 +75,7 @@ private:
         ProxyId proxy;
         WorldShape shape;
         uint32_t root_serial = 0;     // volumes under one root never report each other
+        int layer = 0;                // the collider's, as of the last refresh: the pair loop reads it here
         bool enabled = false;
         bool dirty = false;
     };
