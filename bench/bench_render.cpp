@@ -111,10 +111,14 @@ void build_match(World& w, int segments) {
     menu.add<Button>();
 }
 
-gfx::Window& window() {
+// One window a process, of the first size asked for (run other sizes with a filter on width).
+gfx::Window& window(int width = 1280, int height = 720) {
     static gfx::Window w;
-    if (!w.is_open()) {
+    static int open_width = 0, open_height = 0;
+    if (!w.is_open() && open_width == 0) {
         gfx::WindowOptions options;
+        options.width = open_width = width;
+        options.height = open_height = height;
         options.vsync = false;
         options.resizable = false;
         std::string error;
@@ -128,10 +132,17 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
+// Args: segments, and the window's width (16:9). The same scene at several sizes tells whether the
+// frame goes on fragments (it grows with the pixels) or on vertices and the driver (it does not).
 void BM_RenderFrame(benchmark::State& state) {
-    gfx::Window& win = window();
+    const int width = state.range(1) ? int(state.range(1)) : 1280;
+    gfx::Window& win = window(width, width * 9 / 16);
     if (!win.is_open()) {
         state.SkipWithError("no window");
+        return;
+    }
+    if (win.drawable_size().x != float(width)) {
+        state.SkipWithError("the window has another size: run one width a process");
         return;
     }
     World world;
@@ -147,19 +158,29 @@ void BM_RenderFrame(benchmark::State& state) {
         win.render(world);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    state.SetLabel(win.gl_renderer());
     const gfx::FrameStats& s = win.stats();
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["draw_calls"] = s.scene_draw_calls + s.ui_draw_calls;
     state.counters["instances"] = s.instances;
 }
-BENCHMARK(BM_RenderFrame)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"segments", "width"})
+    ->Args({1000, 1280})
+    ->Args({3000, 1280})
+    ->Args({6000, 1280})
+    ->Args({3000, 640})
+    ->Args({3000, 1920})
+    ->Args({0, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (window().is_open()) benchmark::AddCustomContext("gl_renderer", window().gl_renderer());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
