@@ -33,6 +33,12 @@ struct Pilot {
     Vec3 heading{0.f, 0.f, 1.f};
 } pilot;
 
+// Reused by every decision, so steering allocates nothing once they have grown.
+struct Scratch {
+    std::vector<Vec3> threats;
+    std::vector<engine::Object*> items;
+} scratch;
+
 bool deadly(const engine::Object& seg, const Player& me, double now) {
     if (seg.name != me.Player_name || seg.name == "ALL_DIE") return true;
     // Our own segments turn deadly when they expire: keep clear of the old ones.
@@ -42,7 +48,8 @@ bool deadly(const engine::Object& seg, const Player& me, double now) {
 
 Vec3 choose_heading(engine::World& w, const Player& me) {
     const Vec3 pos = me.transform().position();
-    std::vector<Vec3> threats;
+    std::vector<Vec3>& threats = scratch.threats;
+    threats.clear();
     const Vec3 reach(kLookAhead + 1.5f, 4.f, kLookAhead + 1.5f);
     w.physics().query(engine::Aabb{pos - reach, pos + reach}, [&](engine::Collider& c) {
         const engine::Object& s = c.object();
@@ -50,7 +57,8 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
     });
     Vec3 goal{0.f};
     float best_goal = 1e9f;
-    for (engine::Object* item : w.find_with_tag("plusitem")) {
+    w.find_with_tag("plusitem", scratch.items);
+    for (engine::Object* item : scratch.items) {
         const float d = glm::distance(item->transform().position(), pos);
         if (d < best_goal) {
             best_goal = d;
