@@ -60,13 +60,13 @@ Presenter::Presenter() {
         burst(m.position, m.color, 8, 3.f, 0.18f);
     });
     match_events::runner_hit.subscribe(this, [this](const match_events::Runner_Moment& m) {
-        burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, m.human_leader ? 40 : 22, 6.f, 0.26f);
+        burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, m.human_leader ? 40 : 22, 6.f, 0.34f);
     });
     match_events::pickup_taken.subscribe(this, [this](const match_events::Runner_Moment& m) {
         burst(m.position + Vec3(0.f, 0.5f, 0.f), kPickupGold, 10, 3.5f, 0.14f);
     });
     match_events::human_lost.subscribe(this, [this](const match_events::Runner_Moment& m) {
-        burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, 50, 8.f, 0.3f);
+        burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, 50, 8.f, 0.42f);
         shake_left_ = kShakeSeconds;
     });
 }
