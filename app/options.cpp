@@ -49,7 +49,7 @@ const char* help_text() {
            "  --data-dir DIR          where the profile and the settings are kept (else\n"
            "                          $XDG_DATA_HOME/trail-arena, else ~/.local/share/trail-arena)\n"
            "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects, statics, registry\n"
-           "                          and profile (windowed: and the sound)\n"
+           "                          and profile (windowed: also the sound and the frame pacing)\n"
            "  --record FILE           write the run's input, frame times and scene loads to FILE\n"
            "  --replay FILE           play a recorded run back (its seed, start scene and input) and check\n"
            "                          it ends in the recorded state\n"
