@@ -52,6 +52,30 @@ DataFolder take_lock(const std::string& dir, std::string& error) {
     return DataFolder::ready;
 }
 
+// "<name>.<label>-<pid>-<16 hex digits>": what create_unique_file names its files.
+bool is_unique_file_name(const std::string& name) {
+    const auto dash2 = name.rfind('-');
+    if (dash2 == std::string::npos || name.size() - dash2 - 1 != 16) return false;
+    if (name.find_first_not_of("0123456789abcdef", dash2 + 1) != std::string::npos) return false;
+    const auto dash1 = name.rfind('-', dash2 - 1);
+    if (dash1 == std::string::npos || dash1 + 1 == dash2) return false;
+    if (name.find_first_not_of("0123456789", dash1 + 1) != dash2) return false;
+    const auto dot = name.rfind('.', dash1);
+    if (dot == std::string::npos) return false;
+    const std::string label = name.substr(dot + 1, dash1 - dot - 1);
+    return label == "tmp" || label == "probe";
+}
+
+// A program that died between writing a temporary and renaming it left the temporary behind. With
+// the folder locked, no other program is writing one now, so every such file is stale.
+void remove_stale_temporaries(const std::string& dir) {
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        if (is_unique_file_name(it->path().filename().string())) ::unlink(it->path().c_str());
+    }
+}
+
 // Probe that we can actually write there: a read-only folder would lose every save.
 bool probe_writable(const std::string& dir, std::string& error) {
     const auto probe = create_unique_file(dir + "/.write-test", "probe");
@@ -86,6 +110,7 @@ DataFolder init_data_folder(const std::string& override_dir, std::string& error)
     }
     const DataFolder locked = take_lock(dir, error);
     if (locked != DataFolder::ready) return locked;
+    remove_stale_temporaries(dir);
     if (probe_writable(dir, error)) return DataFolder::ready;
     release_lock();
     return DataFolder::unusable;

@@ -13,7 +13,8 @@ enum class DataFolder {
 
 // Picks the folder: `override_dir` when not empty, else $XDG_DATA_HOME/trail-arena, else
 // ~/.local/share/trail-arena. Creates it, takes its lock (the file ".lock" in it; a lock held on
-// another folder is let go) and checks it can be written; `error` says why when it is not ready.
+// another folder is let go), removes the temporaries a crashed save left and checks the folder can
+// be written; `error` says why when it is not ready.
 // The folder is remembered either way, so a program may run on with values in memory.
 DataFolder init_data_folder(const std::string& override_dir, std::string& error);
 

@@ -154,6 +154,28 @@ TEST(DataFolderFiles, PlantedLinksAreNeverWrittenThrough) {
     platform::set_persistent_data_path(".");
 }
 
+// A crash between writing and renaming leaves a temporary; the next program to take the folder
+// removes it, and nothing else.
+TEST(DataFolderFiles, TakingTheFolderRemovesStaleTemporaries) {
+    TempFolder dir;
+    const std::string path = dir.file("Total_Score.dat");
+    write_bytes(path, kOld);
+    const auto left = platform::write_temp_file(path, kNew);
+    ASSERT_TRUE(left) << left.error;
+    const auto probe = platform::create_unique_file(dir.file(".write-test"), "probe");
+    ASSERT_TRUE(probe) << probe.error;
+    ::close(probe->fd);
+    for (const char* kept : {"Total_Score.dat.tmp", "notes.tmp-12-zz", "a.tmp-x-0123456789abcdef", "Total_Score.dat.unreadable-1"})
+        write_bytes(dir.file(kept), kOld);
+
+    std::string error;
+    ASSERT_EQ(platform::init_data_folder(dir.str(), error), platform::DataFolder::ready) << error;
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{".lock", "Total_Score.dat", "Total_Score.dat.tmp", "notes.tmp-12-zz",
+                                                    "a.tmp-x-0123456789abcdef", "Total_Score.dat.unreadable-1"}));
+    EXPECT_EQ(read_bytes(path), kOld);
+    platform::set_persistent_data_path(".");
+}
+
 TEST(DataFolderFiles, TemporaryNamesAreUnique) {
     TempFolder dir;
     std::set<std::string> seen;
