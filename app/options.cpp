@@ -26,8 +26,7 @@ bool parse_size(const std::string& text, int& w, int& h) {
 const char* usage_text() {
     return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N] [--autoplay [--bonus]] [--name TEXT]\n"
            "                   [--frames N] [--screenshot FILE.png] [--window WxH] [--scene NAME]\n"
-           "                   [--dump-state FILE.json] [--record FILE | --replay FILE]\n"
-           "exit 7: autoplay with a failed profile save; exit 8: data folder in use by another program\n";
+           "                   [--dump-state FILE.json] [--record FILE | --replay FILE]\n";
 }
 
 const char* help_text() {
