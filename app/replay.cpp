@@ -72,18 +72,31 @@ Recorder::Recorder(std::string path, uint64_t seed, std::string start_scene) : p
 }
 
 void Recorder::attach(engine::World& world) {
+    world_ = &world;
+    first_frame_ = world.time().frame;
     // Runs after the components' update(): the input of the frame is final by then.
     world.add_frame_system([this, &world](float dt) {
-        engine::RecordedFrame f;
+        engine::RecordedFrame& f = current();
         f.dt = dt;
         f.pointer = world.input().pointer();
         f.keys = world.input().keys();
-        rec_.frames.push_back(std::move(f));
     });
     world.scenes().take_prepared = [this](bool finished) {
-        if (finished && !rec_.frames.empty()) ++rec_.frames.back().loads_taken;
+        if (finished) ++current().loads_taken;
         return finished;
     };
+    world.scenes().read_progress = [this](float progress) {
+        current().load_progress.push_back(progress);
+        return progress;
+    };
+}
+
+engine::RecordedFrame& Recorder::current() {
+    const uint64_t frame = world_->time().frame;
+    if (frame <= first_frame_) return before_first_;   // nothing the recording replays
+    const std::size_t index = std::size_t(frame - first_frame_ - 1);
+    while (rec_.frames.size() <= index) rec_.frames.emplace_back();
+    return rec_.frames[index];
 }
 
 void Recorder::note_result(bool bonus) {
@@ -178,6 +191,12 @@ void Replayer::attach(engine::World& world) {
         --loads_due_;
         return true;
     };
+    world.scenes().read_progress = [this](float progress) {
+        const std::vector<float>& recorded = rec_.frames[next_ - 1].load_progress;
+        if (progress_read_ < recorded.size()) return recorded[progress_read_++];
+        progress_off_ = true;
+        return progress;
+    };
 }
 
 float Replayer::feed(engine::World& world) {
@@ -187,14 +206,16 @@ float Replayer::feed(engine::World& world) {
     for (const engine::KeyPress& key : f.keys)
         if (!engine::send_key(world, key)) content::on_escape(world);
     loads_due_ = f.loads_taken;
+    progress_read_ = 0;
     ++next_;
     return f.dt;
 }
 
 bool Replayer::frame_done(std::string& error) {
-    if (loads_due_ == 0) return true;
+    const bool read_all = progress_read_ == rec_.frames[next_ - 1].load_progress.size();
+    if (loads_due_ == 0 && read_all && !progress_off_) return true;
     error = "the replay went off its recording at frame " + std::to_string(next_) +
-            " (a scene load it recorded did not happen)";
+            (loads_due_ ? " (a scene load it recorded did not happen)" : " (a scene load's progress was read otherwise)");
     return false;
 }
 

@@ -2,9 +2,10 @@
 // --record and --replay: the program's side of a recording (engine/input/recording.h).
 //
 // The recorder watches every frame the world runs (the autopilot's own button presses included),
-// the keys sent before it and the background loads taken at its end. The player feeds the frames
-// back, takes the loads on the same frames, prints the result where the recorded run printed it,
-// and checks that the run ends in the recorded state.
+// the keys sent before it, the progress the game reads of background loads and the loads taken at
+// its end. The player feeds the frames back, hands the game the recorded progress, takes the loads
+// on the same frames, prints the result where the recorded run printed it, and checks that the run
+// ends in the recorded state.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,8 +40,13 @@ public:
     bool finish(const engine::World& world, std::string& error);
 
 private:
+    engine::RecordedFrame& current();   // the entry of the frame the world is running
+
     std::string path_;
     engine::Recording rec_;
+    engine::World* world_ = nullptr;
+    uint64_t first_frame_ = 0;
+    engine::RecordedFrame before_first_;
 };
 
 class Replayer {
@@ -69,6 +75,8 @@ private:
     engine::Recording rec_;
     std::size_t next_ = 0;
     uint32_t loads_due_ = 0;
+    std::size_t progress_read_ = 0;
+    bool progress_off_ = false;
     bool given_folder_ = false;
     std::optional<std::filesystem::path> temp_folder_;
 };

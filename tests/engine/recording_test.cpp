@@ -44,6 +44,7 @@ Recording sample() {
         frame(0.f, at(-0.f, 1e30f, true, true, true, {-0.f, 0.1f}), {{KeyPress::Kind::Escape, {}}}),
         frame(std::numeric_limits<float>::denorm_min(), at(-5.f, -5.f), {{KeyPress::Kind::Backspace, {}}}),
     };
+    r.frames[2].load_progress = {0.27f, 0.9f};
     r.frames[4].pointer.screen_size = {1920.f, 1080.f};
     r.frames[5].pointer.screen_size = {1920.f, 1080.f};
     r.end_digest = 0x0123456789abcdefull;

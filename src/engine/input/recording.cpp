@@ -28,7 +28,8 @@ constexpr uint8_t kExtras = 1 << 7;          // an extras byte follows
 constexpr uint8_t kKeys = 1 << 0;
 constexpr uint8_t kScreen = 1 << 1;
 constexpr uint8_t kLoads = 1 << 2;
-constexpr uint8_t kKnownExtras = kKeys | kScreen | kLoads;
+constexpr uint8_t kProgress = 1 << 3;
+constexpr uint8_t kKnownExtras = kKeys | kScreen | kLoads | kProgress;
 
 // Header flags.
 constexpr uint8_t kHasResult = 1 << 0;
@@ -170,6 +171,7 @@ void write_frame(Writer& w, const RecordedFrame& f, const RecordedFrame& prev) {
     if (!f.keys.empty()) extras |= kKeys;
     if (std::bit_cast<uint64_t>(p.screen_size) != std::bit_cast<uint64_t>(q.screen_size)) extras |= kScreen;
     if (f.loads_taken) extras |= kLoads;
+    if (!f.load_progress.empty()) extras |= kProgress;
     if (extras) flags |= kExtras;
 
     w.byte(flags);
@@ -195,6 +197,10 @@ void write_frame(Writer& w, const RecordedFrame& f, const RecordedFrame& prev) {
         }
     }
     if (extras & kLoads) w.varint(f.loads_taken);
+    if (extras & kProgress) {
+        w.varint(f.load_progress.size());
+        for (float progress : f.load_progress) w.number(progress, 0.f, kTimeGrain);
+    }
 }
 
 bool read_frame(Reader& r, RecordedFrame& f, const RecordedFrame& prev) {
@@ -241,6 +247,12 @@ bool read_frame(Reader& r, RecordedFrame& f, const RecordedFrame& prev) {
         const uint64_t n = r.varint();
         if (n == 0 || n > 0xffff) return false;
         f.loads_taken = uint32_t(n);
+    }
+    f.load_progress.clear();
+    if (extras & kProgress) {
+        const uint64_t n = r.varint();
+        if (!r.ok() || n == 0 || n > r.left()) return false;
+        for (uint64_t i = 0; i < n && r.ok(); ++i) f.load_progress.push_back(r.number(0.f, kTimeGrain));
     }
     return r.ok();
 }

@@ -8,8 +8,8 @@
 // payload's CRC-32. The payload: the program's version, the seed, the start scene, where a result
 // was printed, the data-folder files the run started with, the frames, and a digest of the end
 // state. A frame is one flags byte and only what changed: the frame time, the pointer (edges,
-// position, motion), the screen size, the keys sent before it and the background loads the game
-// took at its end. Numbers are LEB128 varints; pointer and screen values are sixteenths of a pixel
+// position, motion), the screen size, the keys sent before it, the progress the game read of
+// background loads and the loads it took at the frame's end. Numbers are LEB128 varints; pointer and screen values are sixteenths of a pixel
 // relative to the previous frame, so a whole 120 s match stays a few tens of kilobytes.
 #include <cstdint>
 #include <optional>
@@ -27,6 +27,7 @@ struct RecordedFrame {
     PointerState pointer;
     std::vector<KeyPress> keys;   // sent before the frame
     uint32_t loads_taken = 0;     // background loads taken at the end of the frame
+    std::vector<float> load_progress;   // progress of unfinished loads, as the game read it
     bool operator==(const RecordedFrame&) const = default;
 };
 

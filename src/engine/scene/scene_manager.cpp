@@ -17,7 +17,8 @@ ScenePayload run_prepare(const SceneDef& def, std::string& error, std::atomic<fl
 float AsyncLoad::progress() const {
     if (done_) return 1.f;
     if (prepared_) return kHeldProgress;
-    return std::min(kHeldProgress, prepare_progress_.load() * kHeldProgress);
+    const float p = std::min(kHeldProgress, prepare_progress_.load() * kHeldProgress);
+    return read_progress_ ? read_progress_(p) : p;
 }
 
 SceneManager::~SceneManager() {
@@ -60,6 +61,7 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name, Loa
     auto load = std::make_shared<AsyncLoad>();
     load->name_ = canonical;
     load->mode_ = mode;
+    load->read_progress_ = read_progress;
     if (threaded_ && def->prepare) {
         SceneDef copy = *def;
         AsyncLoad* raw = load.get();

@@ -46,6 +46,7 @@ private:
     std::string name_;
     LoadMode mode_ = LoadMode::Single;
     std::atomic<float> prepare_progress_{0.f};
+    std::function<float(float)> read_progress_;   // the manager's, when the load began
     std::future<ScenePayload> future_;
     ScenePayload payload_;
     std::string error_;
@@ -77,6 +78,9 @@ public:
     // loads on the frames they were taken when recorded, waiting for the prepare step if need
     // be, so a worker thread's speed never changes what the game does.
     std::function<bool(bool finished)> take_prepared;
+    // What the game reads of a prepare step not yet taken (its progress) passes through here: a
+    // recording notes each value, a replay hands back the recorded ones. Set before loads begin.
+    std::function<float(float progress)> read_progress;
 
     // Called when a scene's prepare step fails (after the log line), e.g. to go back to a menu.
     std::function<void(const std::string& scene, const std::string& error)> on_load_failed;
