@@ -95,7 +95,7 @@ public:
 // Call before anything that updates is created, so the probe updates first.
 inline void add_probes(engine::World& w, PhaseTimes& times) {
     w.create_object("PhaseProbe").add<PhaseProbe>().times = &times;
-    w.add_frame_system([&times](float) { times.after_nav = Clock::now(); });
+    w.add_to_phase(engine::Phase::UiDispatch, [&times](float) { times.after_nav = Clock::now(); });  // first of its phase
 }
 
 inline void timed_step(engine::World& w, PhaseTimes& times) {

@@ -46,8 +46,19 @@ public:
     RoutineHandle start_routine(Routine routine);
     void stop_routine(RoutineHandle handle);
 
+protected:
+    // Hooks for engine modules that keep per-component state of their own (physics volumes):
+    // attached right after add<T>() registered it, told of moves (when follows_moves() says so)
+    // and of activation changes, and detached at destruction before on_destroy().
+    virtual bool follows_moves() const { return false; }
+    virtual void on_attached() {}
+    virtual void on_moved() {}
+    virtual void on_activation_changed(bool /*active*/) {}
+    virtual void on_detached() {}
+
 private:
     friend class World;
+    friend class Object;
     Object* object_ = nullptr;
     ComponentId id_;
     uint64_t serial_ = 0;

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "engine/core/world.h"
-#include "engine/physics/physics.h"
 
 namespace engine {
 
@@ -48,12 +47,12 @@ void Object::set_parent(Object* new_parent, bool keep_world_placement) {
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-        parent_->add_subtree_colliders(-subtree_colliders_);
+        parent_->add_subtree_movers(-subtree_movers_);
     }
     parent_ = new_parent;
     if (parent_) {
         parent_->children_.push_back(this);
-        parent_->add_subtree_colliders(subtree_colliders_);
+        parent_->add_subtree_movers(subtree_movers_);
         move_to_scene(parent_->scene_);
     }
     if (keep_world_placement) {
@@ -91,21 +90,21 @@ Component& Object::attach(std::unique_ptr<Component> component, bool updates) {
     Component& c = *component;
     components_.push_back(std::move(component));
     world_.register_component(c, *this, updates);
-    if (auto* collider = dynamic_cast<Collider*>(&c)) {
-        colliders_.push_back(collider);
-        add_subtree_colliders(1);
-        world_.physics().add(*collider);
+    if (c.follows_moves()) {
+        movers_.push_back(&c);
+        add_subtree_movers(1);
     }
+    c.on_attached();
     return c;
 }
 
-void Object::add_subtree_colliders(int delta) {
-    for (Object* o = this; o; o = o->parent_) o->subtree_colliders_ += delta;
+void Object::add_subtree_movers(int delta) {
+    for (Object* o = this; o; o = o->parent_) o->subtree_movers_ += delta;
 }
 
 void Object::transform_changed() {
-    if (subtree_colliders_ == 0) return;
-    for (Collider* c : colliders_) world_.physics().mark_moved(*c);
+    if (subtree_movers_ == 0) return;
+    for (Component* c : movers_) c->on_moved();
     for (Object* c : children_) c->transform_changed();
 }
 

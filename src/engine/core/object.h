@@ -87,7 +87,7 @@ private:
 
     Component& attach(std::unique_ptr<Component> component, bool updates);
     void transform_changed();
-    void add_subtree_colliders(int delta);
+    void add_subtree_movers(int delta);
     void move_to_scene(Scene* scene);       // children always live in their parent's scene  // on this object and every ancestor
 
     World& world_;
@@ -100,8 +100,8 @@ private:
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Collider*> colliders_;   // this object's own volumes
-    int subtree_colliders_ = 0;          // volumes on this object and below: moves skip bare subtrees
+    std::vector<Component*> movers_;     // this object's components that follow its moves
+    int subtree_movers_ = 0;             // ... on this object and below: moves skip bare subtrees
 };
 
 template <class T, class... Args>

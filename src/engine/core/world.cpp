@@ -7,10 +7,6 @@
 #include <mutex>
 
 #include "engine/core/log.h"
-#include "engine/input/input.h"
-#include "engine/nav/nav_world.h"
-#include "engine/physics/physics.h"
-#include "engine/scene/scene_manager.h"
 
 namespace engine {
 
@@ -30,12 +26,7 @@ std::vector<uint32_t>& live_worlds() {
 }  // namespace
 
 World::World()
-    : id_(next_world_id.fetch_add(1)),
-      physics_(std::make_unique<Physics>(*this)),
-      scenes_(std::make_unique<SceneManager>(*this)),
-      input_(std::make_unique<Input>()),
-      nav_(std::make_unique<NavWorld>(*this)),
-      previous_world_(current_world) {
+    : id_(next_world_id.fetch_add(1)), previous_world_(current_world) {
     current_world = this;
     std::lock_guard lock(live_worlds_mutex);
     live_worlds().push_back(id_);
@@ -46,7 +37,7 @@ World::~World() {
         if (r.handle) r.handle.destroy();
     routines_.clear();
     while (!scenes_list_.empty()) unload_scene(*scenes_list_.back());
-    nav_.reset();
+    while (!systems_.empty()) systems_.pop_back();
     current_world = previous_world_;
     std::lock_guard lock(live_worlds_mutex);
     std::erase(live_worlds(), id_);
@@ -249,7 +240,7 @@ void World::object_activation_changed(Object& object, bool now_active) {
         // Creation steps skipped while inactive run once the object is active again.
         if (now_active && !c->started_) pending_start_.push_back(c->id_);
     }
-    for (Collider* collider : object.colliders_) physics_->set_enabled(*collider, now_active);
+    for (const auto& c : object.components_) c->on_activation_changed(now_active);
     for (Object* child : object.children_)
         if (child->active_) object_activation_changed(*child, now_active);
 }
@@ -268,6 +259,14 @@ void World::flush_creation_steps() {
 
 // -------------------------------------------------------------------------------------- frame
 
+void World::add_to_phase(Phase phase, PhaseStep step) { phases_[int(phase)].push_back(std::move(step)); }
+
+void World::run_phase(Phase phase, float dt) {
+    // By index: a subsystem made during a phase may join it.
+    auto& steps = phases_[int(phase)];
+    for (std::size_t i = 0; i < steps.size(); ++i) steps[i](dt);
+}
+
 void World::step(float dt) {
     World* outer = current_world;
     current_world = this;
@@ -283,7 +282,7 @@ void World::step(float dt) {
     physics_accumulator_ += dt;
     while (physics_accumulator_ + kTimeEpsilon >= Time::fixed_dt) {
         physics_accumulator_ -= Time::fixed_dt;
-        physics_->step();
+        run_phase(Phase::FixedStep, Time::fixed_dt);
         flush_creation_steps();
     }
 
@@ -293,14 +292,15 @@ void World::step(float dt) {
         Component* c = resolve(update_order_[i]);
         if (c && c->started_ && c->object().active_in_hierarchy()) c->update();
     }
-    for (auto& system : frame_systems_) system(dt);
+    run_phase(Phase::Navigation, dt);
+    run_phase(Phase::UiDispatch, dt);
 
     // 5. routines
     run_routines();
 
     // 6. destructions, then scene switches
     run_destructions();
-    scenes_->apply_pending();
+    run_phase(Phase::SceneSwitch, dt);
 
     // The ordered lists keep stale handles until enough have gathered to be worth a sweep.
     if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > components_.size()) {
@@ -310,7 +310,7 @@ void World::step(float dt) {
         std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
         released_since_sweep_ = 0;
     }
-    input_->end_frame();
+    run_phase(Phase::FrameEnd, dt);
     current_world = outer;
 }
 
@@ -344,13 +344,13 @@ void World::destroy_now(Object& object) {
     const std::vector<Object*> children = object.children_;
     for (auto it = children.rbegin(); it != children.rend(); ++it) destroy_now(**it);
     for (const auto& c : object.components_) stop_routines_of(*c);
-    for (Collider* collider : object.colliders_) physics_->remove(*collider);
+    for (const auto& c : object.components_) c->on_detached();
     for (const auto& c : object.components_)
         if (c->started_) c->on_destroy();
     for (const auto& c : object.components_) release_component(*c);
     if (!object.tag.empty()) tag_remove(object, object.tag.str());
     if (object.parent_) {
-        object.parent_->add_subtree_colliders(-object.subtree_colliders_);
+        object.parent_->add_subtree_movers(-object.subtree_movers_);
         auto& siblings = object.parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &object), siblings.end());
         object.parent_ = nullptr;

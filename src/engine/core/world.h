@@ -1,14 +1,23 @@
 #pragma once
 // World: owns every object, component, routine and subsystem, and runs the frame.
 //
-// The frame, in order:
-//   1. input for this frame (set by the driver before step())
-//   2. pending creation steps
-//   3. fixed physics steps, each delivering overlap events; pending creation steps again
-//   4. update() of every active component, in creation order
-//   5. routines due this frame, in the order they were started
-//   6. timed destructions due; scene switches requested this frame
+// The frame, in order (step() runs 2 to 10; the phases are the slots subsystems fill):
+//    1. input for this frame                   set by the driver before step()
+//    2. pending creation steps
+//    3. Phase::FixedStep, as many 0.02 s steps as the accumulated time holds (physics: overlap
+//       events, enter then stay); after each, pending creation steps again
+//    4. update() of every active component, in creation order
+//    5. Phase::Navigation                      crowds move; objects follow their agents
+//    6. Phase::UiDispatch                      the pointer becomes clicks and focus
+//    7. routines due this frame resume, in the order they were started
+//    8. timed destructions due, in request order, children first, on_destroy
+//    9. Phase::SceneSwitch                     loads requested this frame take effect
+//   10. Phase::FrameEnd                        input forgets this frame's edges
 // Rendering (windowed only) follows, outside the world.
+//
+// Subsystems (physics, navigation, scenes, input, UI) are made on first use by the module that
+// owns them (`system<T>()`), fill their phases in their constructor and die with the world, after
+// its scenes. The short accessors below are each defined by their own module, so core links none.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,8 +43,10 @@ class SceneManager;
 class Input;
 class NavWorld;
 
-// A per-frame system run after the components' update() (navigation crowds, ...).
-using FrameSystem = std::function<void(float dt)>;
+// The named slots of the frame, in the order they run (see above).
+enum class Phase { FixedStep, Navigation, UiDispatch, SceneSwitch, FrameEnd };
+inline constexpr int kPhaseCount = 5;
+using PhaseStep = std::function<void(float dt)>;  // dt: the frame's, or the fixed step's
 
 class World {
 public:
@@ -77,11 +88,13 @@ public:
 
     // ---- subsystems
     Resources& resources() { return resources_; }
-    Physics& physics() { return *physics_; }
-    SceneManager& scenes() { return *scenes_; }
-    Input& input() { return *input_; }
-    NavWorld& nav() { return *nav_; }
-    void add_frame_system(FrameSystem system) { frame_systems_.push_back(std::move(system)); }
+    template <class T>
+    T& system();                         // this world's T, made on first use as T(World&)
+    void add_to_phase(Phase phase, PhaseStep step);  // runs in that slot, in registration order
+    Physics& physics();                  // engine/physics
+    SceneManager& scenes();              // engine/scene
+    Input& input();                      // engine/input
+    NavWorld& nav();                     // engine/nav
 
     // ---- scenes (used by SceneManager)
     Scene& create_scene(const std::string& name);
@@ -163,6 +176,7 @@ private:
     void queue_wake(const RoutineEntry& entry);
     RoutineEntry* routine_entry(uint64_t id);
 
+    void run_phase(Phase phase, float dt);
     void run_routines();
     void run_destructions();
     void destroy_now(Object& object);
@@ -208,15 +222,26 @@ private:
     Scene* build_scene_ = nullptr;
     uint64_t next_scene_serial_ = 1;
 
-    // Before the subsystems: they register their frame systems while being constructed.
-    std::vector<FrameSystem> frame_systems_;
+    std::vector<PhaseStep> phases_[kPhaseCount];
     Resources resources_;
-    std::unique_ptr<Physics> physics_;
-    std::unique_ptr<SceneManager> scenes_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<NavWorld> nav_;
+    struct SubsystemSlot {
+        std::type_index type;
+        std::shared_ptr<void> system;
+    };
+    std::vector<SubsystemSlot> systems_;   // in creation order; destroyed in reverse
     World* previous_world_ = nullptr;
 };
+
+template <class T>
+T& World::system() {
+    const std::type_index type(typeid(T));
+    for (const SubsystemSlot& slot : systems_)
+        if (slot.type == type) return *static_cast<T*>(slot.system.get());
+    auto made = std::make_shared<T>(*this);
+    T& ref = *made;
+    systems_.push_back({type, std::move(made)});
+    return ref;
+}
 
 template <class T>
 T* World::find_first() const {

@@ -1,10 +1,22 @@
 #include "engine/input/input.h"
 
+#include "engine/core/world.h"
+
 namespace engine {
 
 namespace {
 constexpr float kAxisPerPixel = 0.1f;
-}
+
+// The world's pointer; it forgets this frame's edges once the frame is over.
+struct PointerSystem {
+    Input input;
+    explicit PointerSystem(World& world) {
+        world.add_to_phase(Phase::FrameEnd, [this](float) { input.end_frame(); });
+    }
+};
+}  // namespace
+
+Input& World::input() { return system<PointerSystem>().input; }
 
 void Input::pointer_down(Vec2 p) {
     state_.went_down = true;

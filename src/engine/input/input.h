@@ -52,7 +52,7 @@ public:
     const PointerState& pointer() const { return state_; }
     const std::vector<KeyPress>& keys() const { return keys_; }   // sent before this frame
 
-    void end_frame();  // called by the world when the frame is over
+    void end_frame();  // the world's own pointer does this in Phase::FrameEnd
 
 private:
     PointerState state_;

@@ -14,8 +14,10 @@ constexpr float kMovedEpsilon = 1e-5f;
 constexpr float kTurnSpeedSq = 0.01f;
 }  // namespace
 
+NavWorld& World::nav() { return system<NavWorld>(); }
+
 NavWorld::NavWorld(World& world) : world_(world) {
-    world_.add_frame_system([this](float dt) { update(dt); });
+    world_.add_to_phase(Phase::Navigation, [this](float dt) { update(dt); });
 }
 
 NavWorld::~NavWorld() = default;

@@ -61,6 +61,10 @@ WorldShape Collider::world_shape() const {
 }
 
 void Collider::changed() { object().world().physics().mark_moved(*this); }
+void Collider::on_attached() { object().world().physics().add(*this); }
+void Collider::on_moved() { object().world().physics().mark_moved(*this); }
+void Collider::on_activation_changed(bool active) { object().world().physics().set_enabled(*this, active); }
+void Collider::on_detached() { object().world().physics().remove(*this); }
 
 void Collider::dump_fields(nlohmann::json& out) const {
     static const char* const names[] = {"sphere", "box", "capsule"};
@@ -70,7 +74,12 @@ void Collider::dump_fields(nlohmann::json& out) const {
 
 // ------------------------------------------------------------------------------------- Physics
 
-Physics::Physics(World& world) : world_(world) { std::fill(std::begin(layer_mask_), std::end(layer_mask_), ~0u); }
+Physics& World::physics() { return system<Physics>(); }
+
+Physics::Physics(World& world) : world_(world) {
+    std::fill(std::begin(layer_mask_), std::end(layer_mask_), ~0u);
+    world_.add_to_phase(Phase::FixedStep, [this](float) { step(); });
+}
 
 void Physics::set_layers_report(int a, int b, bool report) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;

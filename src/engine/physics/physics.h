@@ -42,9 +42,15 @@ public:
 
 private:
     friend class Physics;
+    bool follows_moves() const override { return true; }
+    void on_attached() override;
+    void on_moved() override;
+    void on_activation_changed(bool active) override;
+    void on_detached() override;
     uint32_t slot_ = 0;  // 1-based index in Physics, 0 while not registered
 };
 
+// The world's volumes: made with the world's first Collider; steps in Phase::FixedStep.
 class Physics {
 public:
     explicit Physics(World& world);

@@ -21,6 +21,12 @@ float AsyncLoad::progress() const {
     return read_progress_ ? read_progress_(p) : p;
 }
 
+SceneManager& World::scenes() { return system<SceneManager>(); }
+
+SceneManager::SceneManager(World& world) : world_(world) {
+    world_.add_to_phase(Phase::SceneSwitch, [this](float) { apply_pending(); });
+}
+
 SceneManager::~SceneManager() {
     for (auto& a : async_)
         if (a->future_.valid()) a->future_.wait();

@@ -57,7 +57,7 @@ private:
 
 class SceneManager {
 public:
-    explicit SceneManager(World& world) : world_(world) {}
+    explicit SceneManager(World& world);  // applies requests in Phase::SceneSwitch
     ~SceneManager();
 
     void register_scene(const std::string& name, SceneDef def);
@@ -85,7 +85,7 @@ public:
     // Called when a scene's prepare step fails (after the log line), e.g. to go back to a menu.
     std::function<void(const std::string& scene, const std::string& error)> on_load_failed;
 
-    // Called by the world at the end of each frame.
+    // Takes the loads asked for this frame into effect.
     void apply_pending();
 
 private:

@@ -1,8 +1,6 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -107,8 +105,10 @@ Object* pointer_handler(Object* target) {
 
 // ----------------------------------------------------------------------------------- dispatch
 
+// The world's pointer dispatch, in Phase::UiDispatch.
 class UiState {
 public:
+    explicit UiState(World& world) { world.add_to_phase(Phase::UiDispatch, [this, &world](float) { dispatch(world); }); }
     void dispatch(World& world);
     void focus(InputField* field);
     InputField* focused() const;
@@ -125,18 +125,7 @@ private:
 };
 
 namespace {
-// One state per live world; the world's frame system owns it, so it dies with the world.
-thread_local std::map<const World*, std::weak_ptr<UiState>> states;
-
-std::shared_ptr<UiState> state_of(World& world) {
-    std::erase_if(states, [](const auto& entry) { return entry.second.expired(); });
-    auto& slot = states[&world];
-    if (auto s = slot.lock()) return s;
-    auto s = std::make_shared<UiState>();
-    slot = s;
-    world.add_frame_system([s, &world](float) { s->dispatch(world); });
-    return s;
-}
+UiState* state_of(World& world) { return &world.system<UiState>(); }
 }  // namespace
 
 void UiState::dispatch(World& world) {
