@@ -75,7 +75,7 @@ void Recorder::attach(engine::World& world) {
     world_ = &world;
     first_frame_ = world.time().frame;
     // Runs after the components' update(): the input of the frame is final by then.
-    world.add_frame_system([this, &world](float dt) {
+    world.add_to_phase(engine::Phase::UiDispatch, [this, &world](float dt) {
         engine::RecordedFrame& f = current();
         f.dt = dt;
         f.pointer = world.input().pointer();
