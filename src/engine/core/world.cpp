@@ -60,6 +60,10 @@ Scene& World::create_scene(const std::string& name) {
     return *scenes_list_.back();
 }
 
+bool World::drawing_held() const {
+    return std::any_of(scenes_list_.begin(), scenes_list_.end(), [](const auto& s) { return s->awaiting_creation_steps_; });
+}
+
 void World::unload_scene(Scene& scene) {
     // Roots first in reverse creation order; destroy_now takes children with them.
     std::vector<Object*> roots;
@@ -277,6 +281,7 @@ void World::step(float dt) {
 
     // 1. input was fed by the driver; 2. creation steps
     flush_creation_steps();
+    for (const auto& scene : scenes_list_) scene->awaiting_creation_steps_ = false;
 
     // 3. fixed physics steps
     physics_accumulator_ += dt;

@@ -11,7 +11,8 @@
 //    6. Phase::UiDispatch                      the pointer becomes clicks and focus
 //    7. routines due this frame resume, in the order they were started
 //    8. timed destructions due, in request order, children first, on_destroy
-//    9. Phase::SceneSwitch                     loads requested this frame take effect
+//    9. Phase::SceneSwitch                     loads requested this frame take effect; their
+//                                              scenes are not drawn before 2. of the next frame
 //   10. Phase::FrameEnd                        input forgets this frame's edges
 // Rendering (windowed only) follows, outside the world.
 //
@@ -98,6 +99,8 @@ public:
 
     // ---- scenes (used by SceneManager)
     Scene& create_scene(const std::string& name);
+    void hold_until_started(Scene& scene) { scene.awaiting_creation_steps_ = true; }
+    bool drawing_held() const;           // a loaded scene still waits for its creation steps
     void unload_scene(Scene& scene);
     const std::vector<std::unique_ptr<Scene>>& loaded_scenes() const { return scenes_list_; }
     Scene* active_scene() const { return active_scene_; }

@@ -312,7 +312,7 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
     for (auto& [key, list] : s.groups) list.clear();
     const std::vector<Object*> all = world.all_objects();
     for (const Object* o : all)
-        if (!o->parent()) s.collect(*o, Placement{}, Restyle{});
+        if (!o->parent() && !(o->scene() && o->scene()->awaiting_creation_steps())) s.collect(*o, Placement{}, Restyle{});
     if (decor)
         for (const Piece& p : decor->pieces)
             s.add(p.mesh, Surface::Plain, p.color, Placement{p.position, p.rotation, p.scale}.matrix());

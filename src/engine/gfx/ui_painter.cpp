@@ -162,7 +162,8 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
                     const glm::mat4& view_proj, const Overlay& overlay) {
     if (!ready_) return 0;
     clock_ += dt;
-    const std::vector<UiElement> elements = layout_ui(world, screen_px);
+    std::vector<UiElement> elements = layout_ui(world, screen_px);
+    std::erase_if(elements, [](const UiElement& e) { return e.object->scene() && e.object->scene()->awaiting_creation_steps(); });
     const float canvas = canvas_scale(screen_px);
     if (labels) {
         for (const Label& l : *labels) fonts_.want(l.text);

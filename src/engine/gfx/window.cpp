@@ -310,6 +310,9 @@ void Window::set_decor(const Decor* decor) { state_->decor = decor; }
 void Window::render(const World& world) {
     State& s = *state_;
     if (!s.window) return;
+    // A scene that has just come in shows first once its creation steps ran: until then the
+    // window keeps the last picture.
+    if (world.drawing_held()) return;
     s.draw(world, s.dt);
     SDL_GL_SwapWindow(s.window);
     s.pace();
