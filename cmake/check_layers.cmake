@@ -8,7 +8,7 @@ set(allowed_nav core nav)
 set(allowed_input core input)
 set(allowed_scene core scene)
 set(allowed_ui core input ui)
-set(allowed_gfx core input ui gfx)
+set(allowed_gfx core input ui audio gfx)
 set(allowed_audio audio)
 
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
