@@ -93,7 +93,6 @@ public:
     bool is_loaded() const override { return loaded_; }
     void show() override;
 
-    bool showing() const { return overlay_ != nullptr; }
     const AdRequest& last_request() const { return last_request_; }
     const std::string& last_unit_id() const { return last_unit_id_; }
 

@@ -1,7 +1,5 @@
 #include "engine/core/transform.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/object.h"
 
 namespace engine {
@@ -76,11 +74,6 @@ Vec3 Transform::inverse_transform_point(const Vec3& world) const {
     const Vec3 s = lossy_scale();
     const Vec3 local = glm::inverse(rotation()) * (world - position());
     return {s.x != 0.f ? local.x / s.x : 0.f, s.y != 0.f ? local.y / s.y : 0.f, s.z != 0.f ? local.z / s.z : 0.f};
-}
-
-glm::mat4 Transform::world_matrix() const {
-    const glm::mat4 t = glm::translate(glm::mat4(1.f), position());
-    return glm::scale(t * glm::mat4_cast(rotation()), lossy_scale());
 }
 
 }  // namespace engine

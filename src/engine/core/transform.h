@@ -37,7 +37,6 @@ public:
 
     Vec3 transform_point(const Vec3& local) const;       // local -> world
     Vec3 inverse_transform_point(const Vec3& world) const;
-    glm::mat4 world_matrix() const;
 
 private:
     void changed();
