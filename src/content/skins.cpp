@@ -7,6 +7,7 @@
 
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
+#include "match/GAME_SUPER.h"
 
 namespace content {
 
@@ -55,13 +56,13 @@ void build_skin_parts(engine::World& w, int skin, engine::Object& root) {
 }
 
 engine::Object& build_skin_model(engine::World& w, int skin, engine::Object* parent) {
-    auto& root = w.create_object("MAIN_Player " + std::to_string(skin), parent);
+    auto& root = w.create_object(GAME_SUPER::skin_model_name(skin), parent);
     build_skin_parts(w, skin, root);
     return root;
 }
 
 engine::Object& add_skin_slot(engine::World& w, int skin, engine::Object& parent) {
-    auto& slot = w.create_object("MAIN_Player " + std::to_string(skin), &parent);
+    auto& slot = w.create_object(GAME_SUPER::skin_model_name(skin), &parent);
     slot.set_active(false);
     slot.add<Skin_Model>().skin = skin;
     return slot;

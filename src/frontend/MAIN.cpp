@@ -11,7 +11,7 @@
 #include "match/GAME_SUPER.h"
 #include "platform/quit.h"
 
-std::string MAIN::preview_path(int32_t n) { return "Player/MAIN_Player " + std::to_string(n); }
+std::string MAIN::preview_path(int32_t n) { return "Player/" + GAME_SUPER::skin_model_name(n); }
 
 void MAIN::start() {
     GAME_SUPER::First_Data();

@@ -41,7 +41,7 @@ std::string percent_label(int32_t total, int32_t i) {
     return text.substr(0, 3) + "%";
 }
 
-std::string model_name(int32_t s) { return "MAIN_Player " + std::to_string(s); }
+std::string model_name(int32_t s) { return GAME_SUPER::skin_model_name(s); }
 
 }  // namespace store_rule
 

@@ -30,7 +30,7 @@ bool skin_unlocked(int32_t total, int32_t s);     // skin test: quotient above 0
 bool button_locked(int32_t total, int32_t i);     // button test: (T + 70000) / (i * 10000) <= 0, i > 7
 std::string percent_label(int32_t total, int32_t i);  // "6.2%": float T / (i * 10000) * 100, cut to 3
 
-// Name of the preview model of skin s under the model holder: "MAIN_Player " + s.
+// Name of the preview model of skin s under the model holder: the skin model name of GAME_SUPER.
 std::string model_name(int32_t s);
 
 }  // namespace store_rule

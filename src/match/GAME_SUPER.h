@@ -79,6 +79,8 @@ public:
     static std::string PlayerName_path;
 
     static constexpr int32_t Skin_count = 16;              // skins 1..16; any other stored number shows skin 1
+    // Name of the model of skin n, wherever it is built or looked up: "MAIN_Player " + n.
+    static std::string skin_model_name(int32_t n) { return "MAIN_Player " + std::to_string(n); }
 
     static void First_Data();
     static void Load_SelectPlayer();

@@ -4,6 +4,7 @@
 
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
+#include "match/GAME_SUPER.h"
 
 namespace match_refs {
 
@@ -22,7 +23,7 @@ nlohmann::json dump_refs(const std::vector<engine::ObjectRef>& refs) {
 
 void show_skin(engine::Object& runner_root, int skin) {
     engine::Object* a = runner_root.child("A");
-    engine::Object* s = a ? a->child("MAIN_Player " + std::to_string(skin)) : nullptr;
+    engine::Object* s = a ? a->child(GAME_SUPER::skin_model_name(skin)) : nullptr;
     if (!s) {
         engine::log_line("runner has no skin " + std::to_string(skin));
         return;
