@@ -21,49 +21,56 @@ namespace {
 
 constexpr int kMeshKinds = 6;
 
-const char* const kVertexShader = R"(#version 330 core
+// The mesh shaders are compiled once per surface (SURFACE is defined in front of them), so plain
+// meshes, nearly every instance, pay nothing for the floor and wall patterns.
+const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_proj;
 out vec3 v_normal;
+#if SURFACE != 0
 out vec3 v_world;
+#endif
 void main() {
     mat3 m = mat3(i_model);
     // Inverse transpose of rotation * scale, without an inverse per vertex.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     v_normal = m * (a_normal / max(s2, vec3(1e-10)));
     vec4 world = i_model * vec4(a_position, 1.0);
+#if SURFACE != 0
     v_world = world.xyz;
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+const char* const kFragmentShader = R"(
 in vec3 v_normal;
+#if SURFACE != 0
 in vec3 v_world;
+#endif
 uniform vec4 u_color;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform float u_ambient;
-uniform int u_surface;   // 0 plain, 1 floor, 2 wall
 out vec4 frag_color;
 void main() {
     vec3 n = normalize(v_normal);
     float lambert = max(dot(n, -u_light_dir), 0.0);
     vec3 base = u_color.rgb;
-    if (u_surface == 1) {
-        // Tiles of 2 units with a faint checker and darker seams, so motion over the floor reads.
-        vec2 cell = v_world.xz * 0.5;
-        vec2 edge = abs(fract(cell) - 0.5);
-        float seam = smoothstep(0.46, 0.49, max(edge.x, edge.y));
-        float checker = mod(floor(cell.x) + floor(cell.y), 2.0);
-        base *= (0.96 + 0.06 * checker) * (1.0 - 0.22 * seam);
-    } else if (u_surface == 2) {
-        // Light tops over diagonal bands on the sides: a wall never reads as floor.
-        float band = step(0.5, fract((v_world.x + v_world.z + v_world.y) * 0.35));
-        base = abs(n.y) > 0.5 ? mix(base, vec3(1.0), 0.45) : base * (0.55 + 0.25 * band);
-    }
+#if SURFACE == 1
+    // Tiles of 2 units with a faint checker and darker seams, so motion over the floor reads.
+    vec2 cell = v_world.xz * 0.5;
+    vec2 edge = abs(fract(cell) - 0.5);
+    float seam = smoothstep(0.46, 0.49, max(edge.x, edge.y));
+    float checker = mod(floor(cell.x) + floor(cell.y), 2.0);
+    base *= (0.96 + 0.06 * checker) * (1.0 - 0.22 * seam);
+#elif SURFACE == 2
+    // Light tops over diagonal bands on the sides: a wall never reads as floor.
+    float band = step(0.5, fract((v_world.x + v_world.z + v_world.y) * 0.35));
+    base = abs(n.y) > 0.5 ? mix(base, vec3(1.0), 0.45) : base * (0.55 + 0.25 * band);
+#endif
     vec3 lit = base * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
     frag_color = vec4(lit, u_color.a);
 }
@@ -109,6 +116,18 @@ struct SpotInstance {
     glm::vec4 color;
     float inner;
 };
+
+constexpr int kSurfaces = 3;   // Surface::Plain, Floor, Wall
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint u_view_proj = -1, u_color = -1, u_light_dir = -1, u_light_color = -1, u_ambient = -1;
+};
+
+GLuint link_surface_program(int surface, std::string& error) {
+    const std::string head = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n";
+    return link_program((head + kVertexShader).c_str(), (head + kFragmentShader).c_str(), error);
+}
 
 struct GroupKey {
     int mesh;
@@ -156,8 +175,7 @@ struct Placement {
 }  // namespace
 
 struct SceneRenderer::State {
-    GLuint program = 0;
-    GLint u_view_proj = -1, u_color = -1, u_light_dir = -1, u_light_color = -1, u_ambient = -1, u_surface = -1;
+    std::array<MeshProgram, kSurfaces> programs;
     GLuint spot_program = 0, spot_vao = 0, spot_quad = 0, spot_vbo = 0;
     GLint u_spot_view_proj = -1;
     std::size_t spot_capacity = 0;
@@ -193,20 +211,20 @@ struct SceneRenderer::State {
         for (const Object* child : o.children()) collect(*child, here, style);
     }
 
-    void draw_spots(const std::vector<Spot>& spots);
+    void draw_spots(const std::vector<Spot>& spots, GLuint resume_program);
 };
 
 SceneRenderer::SceneRenderer() : state_(std::make_unique<State>()) {}
 
 SceneRenderer::~SceneRenderer() {
-    if (!state_->program) return;
+    if (!state_->programs[0].id) return;
     for (auto& m : state_->meshes) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ebo);
     }
     glDeleteBuffers(1, &state_->instance_vbo);
-    glDeleteProgram(state_->program);
+    for (const MeshProgram& p : state_->programs) glDeleteProgram(p.id);
     glDeleteVertexArrays(1, &state_->spot_vao);
     glDeleteBuffers(1, &state_->spot_quad);
     glDeleteBuffers(1, &state_->spot_vbo);
@@ -215,14 +233,16 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::init(std::string& error) {
     State& s = *state_;
-    s.program = link_program(kVertexShader, kFragmentShader, error);
-    if (!s.program) return false;
-    s.u_view_proj = glGetUniformLocation(s.program, "u_view_proj");
-    s.u_color = glGetUniformLocation(s.program, "u_color");
-    s.u_light_dir = glGetUniformLocation(s.program, "u_light_dir");
-    s.u_light_color = glGetUniformLocation(s.program, "u_light_color");
-    s.u_ambient = glGetUniformLocation(s.program, "u_ambient");
-    s.u_surface = glGetUniformLocation(s.program, "u_surface");
+    for (int surface = 0; surface < kSurfaces; ++surface) {
+        MeshProgram& p = s.programs[std::size_t(surface)];
+        p.id = link_surface_program(surface, error);
+        if (!p.id) return false;
+        p.u_view_proj = glGetUniformLocation(p.id, "u_view_proj");
+        p.u_color = glGetUniformLocation(p.id, "u_color");
+        p.u_light_dir = glGetUniformLocation(p.id, "u_light_dir");
+        p.u_light_color = glGetUniformLocation(p.id, "u_light_color");
+        p.u_ambient = glGetUniformLocation(p.id, "u_ambient");
+    }
     s.spot_program = link_program(kSpotVertexShader, kSpotFragmentShader, error);
     if (!s.spot_program) return false;
     s.u_spot_view_proj = glGetUniformLocation(s.spot_program, "u_view_proj");
@@ -269,7 +289,7 @@ bool SceneRenderer::init(std::string& error) {
 int SceneRenderer::instances_drawn() const { return state_->instances; }
 const glm::mat4& SceneRenderer::view_proj() const { return state_->view_proj; }
 
-void SceneRenderer::State::draw_spots(const std::vector<Spot>& spots) {
+void SceneRenderer::State::draw_spots(const std::vector<Spot>& spots, GLuint resume_program) {
     spot_data.clear();
     for (const Spot& sp : spots) spot_data.push_back({glm::vec4(sp.position, sp.radius), sp.color, sp.inner});
     glUseProgram(spot_program);
@@ -293,7 +313,7 @@ void SceneRenderer::State::draw_spots(const std::vector<Spot>& spots) {
     glEnable(GL_CULL_FACE);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    glUseProgram(program);
+    glUseProgram(resume_program);
 }
 
 int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor) {
@@ -344,11 +364,15 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
     const Light& l = light ? *light : fallback;
     const Vec3 light_dir = glm::normalize(l.direction);
 
-    glUseProgram(s.program);
-    glUniformMatrix4fv(s.u_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(s.u_light_dir, 1, glm::value_ptr(light_dir));
-    glUniform3f(s.u_light_color, l.color.r, l.color.g, l.color.b);
-    glUniform1f(s.u_ambient, l.ambient);
+    for (const MeshProgram& p : s.programs) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3fv(p.u_light_dir, 1, glm::value_ptr(light_dir));
+        glUniform3f(p.u_light_color, l.color.r, l.color.g, l.color.b);
+        glUniform1f(p.u_ambient, l.ambient);
+    }
+    const MeshProgram* program = &s.programs[0];
+    glUseProgram(program->id);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -359,12 +383,11 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
     int calls = 0;
     std::size_t first = 0;
     bool blending = false;
-    int surface = -1;
     for (const auto& [key, list] : order) {
         if (key->color[3] < 1.f && !blending) {
             // Ground spots lie between the solid meshes and the see-through ones.
             if (decor && !decor->spots.empty()) {
-                s.draw_spots(decor->spots);
+                s.draw_spots(decor->spots, program->id);
                 ++calls;
             }
             blending = true;
@@ -377,15 +400,18 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         for (int col = 0; col < 4; ++col)
             glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                                   reinterpret_cast<void*>(first * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));
-        glUniform4f(s.u_color, key->color[0], key->color[1], key->color[2], key->color[3]);
-        if (key->surface != surface) glUniform1i(s.u_surface, surface = key->surface);
+        if (program != &s.programs[std::size_t(key->surface)]) {
+            program = &s.programs[std::size_t(key->surface)];
+            glUseProgram(program->id);
+        }
+        glUniform4f(program->u_color, key->color[0], key->color[1], key->color[2], key->color[3]);
         glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, GLsizei(list->size()));
         first += list->size();
         s.instances += int(list->size());
         ++calls;
     }
     if (!blending && decor && !decor->spots.empty()) {
-        s.draw_spots(decor->spots);
+        s.draw_spots(decor->spots, program->id);
         ++calls;
     }
     glBindVertexArray(0);

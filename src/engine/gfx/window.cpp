@@ -72,6 +72,7 @@ struct Window::State {
     bool text_input_on = false;
     const Decor* decor = nullptr;
     bool vsync = false;            // the swap waits for the display
+    bool paced = true;             // false: no vsync and no sleep (benchmarks)
     int probe_frames = 0;          // frames measured to check that it really does
     double probe_seconds = 0.0;
     Clock::time_point deadline;    // when the next frame may start, when paced by sleeping
@@ -84,6 +85,7 @@ struct Window::State {
 
     // Holds the frame back to 60 Hz unless vsync already did.
     void pace() {
+        if (!paced) return;
         const Clock::time_point now = Clock::now();
         if (vsync) {
             probe(now);
@@ -178,9 +180,10 @@ bool Window::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
-    s.vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    s.paced = options.paced;
+    s.vsync = options.paced && options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
     if (!s.vsync) {
-        if (options.vsync) log_line(std::string("no vsync: ") + SDL_GetError() + "; pacing to 60 Hz");
+        if (options.paced && options.vsync) log_line(std::string("no vsync: ") + SDL_GetError() + "; pacing to 60 Hz");
         SDL_GL_SetSwapInterval(0);
     }
     s.deadline = Clock::now();

@@ -36,6 +36,7 @@ struct WindowOptions {
     int width = 1280;        // window size in screen points (--window WxH)
     int height = 720;
     bool vsync = true;
+    bool paced = true;       // held to the display's rate; off only to measure the frame itself
     bool resizable = true;
     std::string title = "Trail Arena";
 };
