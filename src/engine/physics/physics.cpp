@@ -1,8 +1,10 @@
 #include "engine/physics/physics.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
@@ -81,8 +83,19 @@ Physics::Physics(World& world) : world_(world) {
     world_.add_to_phase(Phase::FixedStep, [this](float) { step(); });
 }
 
+namespace {
+bool valid_layer(int layer) { return layer >= 0 && layer < 32; }
+
+// A layer outside 0..31 is a caller's mistake: said in the log, then the call is ignored.
+bool valid_layers(int a, int b, const char* what) {
+    if (valid_layer(a) && valid_layer(b)) return true;
+    log_line(fmt::format("physics: layers {} and {}: a layer is 0 to 31; {}", a, b, what));
+    return false;
+}
+}  // namespace
+
 void Physics::set_layers_report(int a, int b, bool report) {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    if (!valid_layers(a, b, "the report setting is ignored")) return;
     if (report) {
         layer_mask_[a] |= 1u << b;
         layer_mask_[b] |= 1u << a;
@@ -93,8 +106,12 @@ void Physics::set_layers_report(int a, int b, bool report) {
 }
 
 bool Physics::layers_report(int a, int b) const {
-    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
-    return (layer_mask_[a] >> b) & 1u;
+    if (!valid_layers(a, b, "they report nothing")) return false;
+    return masks_report(a, b);
+}
+
+bool Physics::masks_report(int a, int b) const {
+    return valid_layer(a) && valid_layer(b) && ((layer_mask_[a] >> b) & 1u);
 }
 
 void Physics::add(Collider& c) {
@@ -157,7 +174,12 @@ void Physics::refresh(uint32_t slot) {
     const Object* root = &e.collider->object();
     while (root->parent()) root = root->parent();
     e.root_serial = uint32_t(root->serial());
-    e.layer = e.collider->layer;
+    const int layer = e.collider->layer;
+    // Said once per setting, not at every move: such a volume reports nothing.
+    if (!valid_layer(layer) && layer != e.layer)
+        log_line(fmt::format("physics: collider on \"{}\" has layer {}: a layer is 0 to 31; it reports nothing",
+                             e.collider->object().name, layer));
+    e.layer = layer;
     const Aabb bounds = e.shape.bounds();
     if (e.proxy)
         broad_.move(e.proxy, bounds);
@@ -186,7 +208,7 @@ void Physics::step() {
         const Entry& ea = entries_[a];
         const Entry& eb = entries_[b];
         if (ea.root_serial == eb.root_serial) return;
-        if (!layers_report(ea.layer, eb.layer)) return;
+        if (!masks_report(ea.layer, eb.layer)) return;
         if (shapes_overlap(ea.shape, eb.shape)) next_pairs_.push_back(pair_key(a, b));
     });
     std::sort(next_pairs_.begin(), next_pairs_.end());

@@ -92,6 +92,7 @@ private:
 
     static uint64_t pair_key(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
     void refresh(uint32_t slot);
+    bool masks_report(int layer_a, int layer_b) const;  // false, unlogged, for a layer out of range
     void deliver(const Event& e);
     bool live(uint32_t slot) const;
 

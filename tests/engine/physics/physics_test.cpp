@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 
@@ -125,6 +126,39 @@ TEST_F(PhysicsTest, LayerMatrixAndDeactivationSilencePairs) {
     loud.set_active(true);
     frames(1);
     EXPECT_EQ(la.seen.back().kind, "enter");
+}
+
+TEST_F(PhysicsTest, OutOfRangeLayersAreLoggedAndIgnored) {
+    Physics& physics = world_.physics();
+    physics.set_layers_report(0, 1, false);
+    const struct {
+        int a, b;
+    } bad[] = {{-1, 0}, {0, 32}, {32, 1}, {1, -7}, {40, 40}};
+    for (const auto& c : bad) {
+        SCOPED_TRACE(std::to_string(c.a) + "," + std::to_string(c.b));
+        LogCapture log;
+        physics.set_layers_report(c.a, c.b, true);
+        EXPECT_TRUE(log.contains("physics: layers " + std::to_string(c.a) + " and " + std::to_string(c.b) +
+                                 ": a layer is 0 to 31; the report setting is ignored"));
+        EXPECT_FALSE(physics.layers_report(c.a, c.b));
+        EXPECT_EQ(log.lines().size(), 2u) << "the query says it too";
+    }
+    EXPECT_FALSE(physics.layers_report(0, 1)) << "no bad call touched a valid pair";
+    EXPECT_FALSE(physics.layers_report(1, 0));
+    EXPECT_TRUE(physics.layers_report(0, 31));
+
+    // A volume on a bad layer is said once, not at every move, and reports nothing.
+    LogCapture log;
+    auto& a = ball("a", {0.f, 0.f, 0.f});
+    auto& la = a.add<Listener>();
+    auto& stray = ball("stray", {0.5f, 0.f, 0.f}, 33);
+    for (int i = 0; i < 3; ++i) {
+        stray.transform().set_position({0.4f + 0.1f * float(i), 0.f, 0.f});
+        frames(1);
+    }
+    EXPECT_EQ(log.lines(), std::vector<std::string>{
+                               "physics: collider on \"stray\" has layer 33: a layer is 0 to 31; it reports nothing"});
+    EXPECT_TRUE(la.seen.empty());
 }
 
 TEST_F(PhysicsTest, ShapesOverlapExactly) {
