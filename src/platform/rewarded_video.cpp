@@ -37,10 +37,7 @@ const std::string& rewarded_test_unit_id() {
 // The overlay's frame callback plays the video; it tells the video when it ends or is closed.
 class VideoOverlay final : public engine::Component {
 public:
-    explicit VideoOverlay(LocalRewardedVideo& video) : video_(&video) {}
-    ~VideoOverlay() override {
-        if (video_) video_->overlay_gone(this);
-    }
+    explicit VideoOverlay(const std::shared_ptr<LocalRewardedVideo* const>& video) : video_(video) {}
 
     engine::ComponentRef<engine::Text> countdown;
 
@@ -51,7 +48,7 @@ public:
             over_ = true;
             show_countdown();
             object().world().destroy(object());
-            video_->watched();
+            if (const auto video = video_.lock()) (*video)->watched();
             return;
         }
         show_countdown();
@@ -78,7 +75,7 @@ private:
         }
     }
 
-    LocalRewardedVideo* video_;
+    std::weak_ptr<LocalRewardedVideo* const> video_;
     float elapsed_ = 0.f;
     bool over_ = false;
 };
@@ -96,7 +93,7 @@ engine::Object& label(engine::World& w, engine::Object& parent, const char* name
 }
 
 // A canvas over everything loaded: the screen catches every tap but the close button's.
-void build_overlay(engine::World& w, engine::Scene& scene, LocalRewardedVideo& video, VideoOverlay*& out) {
+VideoOverlay& build_overlay(engine::World& w, engine::Scene& scene, const std::shared_ptr<LocalRewardedVideo* const>& video) {
     engine::Object& root = w.create_object_in(scene, kVideoOverlayName);
     root.add<engine::Canvas>();
     VideoOverlay& overlay = root.add<VideoOverlay>(video);
@@ -119,7 +116,7 @@ void build_overlay(engine::World& w, engine::Scene& scene, LocalRewardedVideo& v
     engine::Object& x = w.create_object("Video_Close_Label", &close);
     x.add<engine::UiRect>().fill_parent();
     x.add<engine::Text>().text = "X";
-    out = &overlay;
+    return overlay;
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ void LocalRewardedVideo::load(const AdRequest& request, const std::string& unit_
 }
 
 void LocalRewardedVideo::show() {
-    if (overlay_) {
+    if (overlay_.get()) {
         engine::log_line("rewarded video: already showing");
         return;
     }
@@ -147,14 +144,10 @@ void LocalRewardedVideo::show() {
     }
     loaded_ = false;
     // In the scene loaded last, so it is drawn over the HUD and goes when that scene goes.
-    build_overlay(*w, *w->loaded_scenes().back(), *this, overlay_);
+    overlay_ = &build_overlay(*w, *w->loaded_scenes().back(), self_);
 }
 
 void LocalRewardedVideo::watched() { rewarded.raise(*this, Reward{"Reward", 1.0}); }
-
-void LocalRewardedVideo::overlay_gone(const VideoOverlay* overlay) {
-    if (overlay_ == overlay) overlay_ = nullptr;
-}
 
 LocalAdService& local_ads() {
     static LocalAdService service;

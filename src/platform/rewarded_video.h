@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/event.h"
+#include "engine/core/handles.h"
 
 namespace platform {
 
@@ -99,12 +100,14 @@ public:
 private:
     friend class VideoOverlay;
     void watched();                               // from the overlay, at the end of the video
-    void overlay_gone(const VideoOverlay* overlay);
 
     bool loaded_ = false;
     AdRequest last_request_;
     std::string last_unit_id_;
-    VideoOverlay* overlay_ = nullptr;
+    // Neither side can dangle: the overlay goes with its scene or world, so the video holds a
+    // handle that then reads null; the overlay holds a weak link that expires with the video.
+    engine::ComponentRef<VideoOverlay> overlay_;
+    std::shared_ptr<LocalRewardedVideo* const> self_ = std::make_shared<LocalRewardedVideo* const>(this);
 };
 
 class LocalAdService final : public AdService {
