@@ -136,6 +136,29 @@ TEST(DeviceId, IsStableHexAndNotTheMachineIdItself) {
     }
 }
 
+// Each side may go first: a video gone mid-play is not called back; an overlay gone with its world
+// does not keep the video "showing".
+TEST(LocalVideo, NeitherSideOutlivesTheOther) {
+    auto video = std::make_unique<platform::LocalRewardedVideo>();
+    {
+        engine::World world;
+        world.create_scene("Play");
+        video->load({}, "unit");
+        video->show();
+        ASSERT_NE(world.find(platform::kVideoOverlayName), nullptr);
+    }
+    engine::World world;
+    world.create_scene("Play");
+    video->load({}, "unit");
+    engine::LogCapture log;
+    video->show();
+    EXPECT_FALSE(log.contains("rewarded video: already showing"));
+    ASSERT_NE(world.find(platform::kVideoOverlayName), nullptr);
+    video.reset();
+    for (int i = 0; i < 2 * kVideoFrames; ++i) world.step(1.f / float(kFramesPerSecond));
+    EXPECT_EQ(world.find(platform::kVideoOverlayName), nullptr);
+}
+
 TEST(RewardEvent, AHandlerThatResubscribesWhileRaisedRunsOnce) {
     platform::LocalRewardedVideo sender;
     platform::RewardEvent event;
