@@ -211,7 +211,9 @@ namespace {
 int run_windowed(engine::World& world, const Options& opt, Drive& drive, Presentation& presentation) {
     engine::gfx::Window window;
     std::string error;
-    if (!window.open(presentation.window_options(), error)) {
+    engine::gfx::WindowOptions shape = presentation.window_options();
+    shape.keep_shown_frame = !opt.screenshot.empty();
+    if (!window.open(shape, error)) {
         std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", error.c_str());
         return 5;
     }

@@ -65,7 +65,7 @@ Object& build_runner(World& w) {
     engine::Collider::capsule(root, 0.45f, 1.6f, match_layers::kRunner, {0.f, 0.8f, 0.f});
 
     auto& a = child(w, root, "A", Vec3(0.f));
-    for (int skin = 1; skin <= kSkinCount; ++skin) add_skin_slot(w, skin, a);
+    for (int skin = 1; skin <= GAME_SUPER::Skin_count; ++skin) add_skin_slot(w, skin, a);
     mesh_part(w, &a, "Players", MeshKind::Cylinder, {0.f, 0.02f, 0.f}, {0.9f, 0.02f, 0.9f}, {0.f, 0.f, 0.f, 0.35f});
     auto& po = child(w, a, "PO", {0.f, 0.4f, -1.0f});
     // A flat arrow ahead of the runner; its tint takes the team colour.

@@ -128,7 +128,7 @@ void build_menu(World& w, engine::Scene&, const engine::ScenePayload&) {
 }  // namespace
 
 void register_menu(World& world) {
-    for (int n = 1; n <= kSkinCount; ++n)
+    for (int n = 1; n <= GAME_SUPER::Skin_count; ++n)
         world.resources().add_template(MAIN::preview_path(n), [n](World& w) -> Object& { return build_skin_model(w, n, nullptr); });
     world.scenes().register_scene("Main", engine::SceneDef{nullptr, build_menu});
     world.scenes().register_alias("MAIN", "Main");

@@ -55,7 +55,7 @@ void build_stage(World& w, Store& store) {
     // face and the hat both read.
     Object& holder = w.create_object(store_names::kModels);
     holder.transform().set_local_rotation(engine::euler_degrees(0.f, 25.f, 0.f));
-    for (int s = 1; s <= kSkinCount; ++s) build_skin_model(w, s, &holder).set_active(false);
+    for (int s = 1; s <= GAME_SUPER::Skin_count; ++s) build_skin_model(w, s, &holder).set_active(false);
 
     Object& po = w.create_object("PO");
     po.transform().set_local_position({0.f, 1.f, 0.6f});
@@ -64,16 +64,16 @@ void build_stage(World& w, Store& store) {
 }
 
 void build_skin_buttons(World& w, Object& canvas, Store& store) {
-    const int rows = (kSkinCount + kColumns - 1) / kColumns;
+    const int rows = (GAME_SUPER::Skin_count + kColumns - 1) / kColumns;
     const Vec2 step = kSkinButtonSize + Vec2{kSkinButtonGap};
     Object& grid = w.create_object(store_names::kButtons, &canvas);
     engine::add_ui_rect(grid, kBottom, {0.5f, 0.f}, {0.f, 30.f},
                         {step.x * kColumns - kSkinButtonGap, step.y * float(rows) - kSkinButtonGap});
-    const int tall_rows = (kSkinCount + kTallColumns - 1) / kTallColumns;
+    const int tall_rows = (GAME_SUPER::Skin_count + kTallColumns - 1) / kTallColumns;
     const Vec2 tall_step = kTallSkinButtonSize + Vec2{kTallSkinButtonGap};
     engine::place_when_tall(grid, kBottom, {0.5f, 0.f}, {0.f, 30.f},
                             {tall_step.x * kTallColumns - kTallSkinButtonGap, tall_step.y * float(tall_rows) - kTallSkinButtonGap});
-    for (int s = 1; s <= kSkinCount; ++s) {
+    for (int s = 1; s <= GAME_SUPER::Skin_count; ++s) {
         const int col = (s - 1) % kColumns;
         const int row = (s - 1) / kColumns;   // first row on top
         const Vec2 pos{step.x * (float(col) - (kColumns - 1) / 2.f), -step.y * float(row)};

@@ -25,7 +25,7 @@ struct SkinLook {
 };
 
 // Body colours from around the colour wheel; the hat shape changes every four skins.
-constexpr SkinLook kLooks[kSkinCount] = {
+constexpr SkinLook kLooks[GAME_SUPER::Skin_count] = {
     {{0.95f, 0.95f, 0.95f, 1}, {0.2f, 0.2f, 0.2f, 1}, MeshKind::Cone, 0.5f},
     {{0.95f, 0.30f, 0.25f, 1}, {1.0f, 0.9f, 0.3f, 1}, MeshKind::Cone, 0.5f},
     {{0.25f, 0.55f, 0.95f, 1}, {1.0f, 1.0f, 1.0f, 1}, MeshKind::Cone, 0.5f},
@@ -47,7 +47,7 @@ constexpr SkinLook kLooks[kSkinCount] = {
 }  // namespace
 
 void build_skin_parts(engine::World& w, int skin, engine::Object& root) {
-    const SkinLook& look = kLooks[(skin >= 1 && skin <= kSkinCount ? skin : 1) - 1];
+    const SkinLook& look = kLooks[(skin >= 1 && skin <= GAME_SUPER::Skin_count ? skin : 1) - 1];
     mesh_part(w, &root, "Body", MeshKind::Capsule, {0.f, 0.55f, 0.f}, {0.7f, 0.55f, 0.7f}, look.body);
     mesh_part(w, &root, "Head", MeshKind::Sphere, {0.f, 1.25f, 0.f}, Vec3(0.55f), look.body);
     mesh_part(w, &root, "Eyes", MeshKind::Cube, {0.f, 1.3f, 0.25f}, {0.35f, 0.1f, 0.1f}, {0.05f, 0.05f, 0.08f, 1.f});

@@ -8,7 +8,7 @@
 #include "match/Player.h"
 #include "match/refs.h"
 
-void COM_1::start() { nav = match_refs::refs_of(world().find_with_tag("nav")); }
+void COM_1::start() { match_refs::refs_with_tag(world(), "nav", nav); }
 
 void COM_1::on_trigger_enter(engine::Collider& other) {
     const engine::Object& o = other.object();

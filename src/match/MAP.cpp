@@ -21,8 +21,8 @@ void MAP::start() {
     engine::World& w = world();
     w.scenes().load("GAME_MENU", engine::LoadMode::Additive);
     GAME_SUPER::Play_YN = true;
-    nav = match_refs::refs_of(w.find_with_tag("nav"));
-    start_ = match_refs::refs_of(w.find_with_tag("start_pos"));
+    match_refs::refs_with_tag(w, "nav", nav);
+    match_refs::refs_with_tag(w, "start_pos", start_);
     GAME_SUPER::Set_nav(nav);
     GAME_SUPER::Set_start(start_);
     if (nav.empty() || start_.empty()) {

@@ -15,7 +15,7 @@ using engine::Object;
 
 void Player::start() {
     MAX_IDOL = 10;
-    nav = match_refs::refs_of(world().find_with_tag("nav"));
+    match_refs::refs_with_tag(world(), "nav", nav);
     if (!team_mat) {
         const int32_t color = GAME_SUPER::Get_Color();
         team_mat = world().resources().load_material("Color/Color_" + std::to_string(color));
@@ -37,7 +37,7 @@ void Player::update() {
 }
 
 void Player::start_Navi() {
-    nav = match_refs::refs_of(world().find_with_tag("nav"));
+    match_refs::refs_with_tag(world(), "nav", nav);
     agent = object().get<engine::NavAgent>();
     if (nav.empty()) {
         engine::log_line("no navigation points: " + engine::printable_text(Player_name) + " stands still");

@@ -7,7 +7,7 @@
 #include "match/refs.h"
 
 void Plus_Item::start() {
-    nav = match_refs::refs_of(world().find_with_tag("nav"));
+    match_refs::refs_with_tag(world(), "nav", nav);
     nav_set_ = true;
 }
 

@@ -4,15 +4,18 @@
 
 #include "engine/core/dump.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "match/GAME_SUPER.h"
 
 namespace match_refs {
 
-std::vector<engine::ObjectRef> refs_of(const std::vector<engine::Object*>& objects) {
-    std::vector<engine::ObjectRef> refs;
-    refs.reserve(objects.size());
-    for (engine::Object* o : objects) refs.push_back(o->ref());
-    return refs;
+void refs_with_tag(const engine::World& world, std::string_view tag, std::vector<engine::ObjectRef>& out) {
+    // Every runner spawned looks up the same tags: one scratch list serves them all.
+    thread_local std::vector<engine::Object*> found;
+    world.find_with_tag(tag, found);
+    out.clear();
+    out.reserve(found.size());
+    for (engine::Object* o : found) out.push_back(o->ref());
 }
 
 nlohmann::json dump_refs(const std::vector<engine::ObjectRef>& refs) {

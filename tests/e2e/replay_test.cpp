@@ -12,6 +12,7 @@
 #include "engine/input/recording.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
+#include "support/window_skip.h"
 
 namespace fs = std::filesystem;
 using test_support::run_program;
@@ -27,8 +28,6 @@ constexpr int kWentOff = 22;
 const char* const kProfileFiles[] = {"selectplayer.dat", "TobScore.dat", "Total_Score.dat", "PlayerName.dat"};
 
 nlohmann::json state(const std::string& path) { return nlohmann::json::parse(slurp(path), nullptr, false); }
-
-bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // Records a run in a fresh data folder, replays it headless (its profile in a temporary folder, the
 // player's own folder pointed at `home`) and again into an empty folder of its own.
@@ -95,15 +94,8 @@ TEST(Replay, ARecordedRunReplaysHeadlessToTheSameEnd) {
 // The window's frame times, and its arena prepared on a worker thread, replay headless as well; the
 // recording plays in a window too.
 TEST(Replay, AWindowedRunReplaysHeadless) {
-#if TA_NO_WINDOW
-    GTEST_SKIP() << "built without the window driver";
-#else
-    if (!have_xvfb()) {
-        if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xvfb-run is missing";
-        GTEST_SKIP() << "xvfb-run is missing";
-    }
+    TA_NEED_WINDOW();
     record_and_replay({"--autoplay", "--name", "Win", "--seed", "8", "--frames", "420", "--window", "960x540"}, true);
-#endif
 }
 
 TEST(Replay, BadRecordingsAreRefusedWithAClearMessage) {

@@ -18,6 +18,7 @@
 
 #include "support/program_run.h"
 #include "support/temp_folder.h"
+#include "support/window_skip.h"
 
 namespace fs = std::filesystem;
 
@@ -25,9 +26,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
-
-bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-bool have_xdotool() { return std::system("command -v xdotool >/dev/null 2>&1") == 0; }
 
 std::string slurp(const fs::path& p) { return test_support::slurp(p.string()); }
 
@@ -68,13 +66,7 @@ int peak(const std::vector<int16_t>& s, int64_t from, int64_t to) {
 class WindowManners : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef TA_NO_WINDOW
-        GTEST_SKIP() << "built without the window driver";
-#endif
-        if (!have_xvfb()) {
-            if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xvfb-run is missing";
-            GTEST_SKIP() << "xvfb-run is missing";
-        }
+        TA_NEED_WINDOW();
         fs::create_directories(dir.file("data"));
     }
     // A few seconds of a match, long enough for the first trail segments to blast (3 s after
@@ -136,10 +128,7 @@ TEST_F(WindowManners, FramesAreHeldTo60HzWithoutVsync) {
 }
 
 TEST_F(WindowManners, ThePlayerMutesWithTheButtonOrMAndTogglesFullscreen) {
-    if (!have_xdotool()) {
-        if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xdotool is missing";
-        GTEST_SKIP() << "xdotool is missing";
-    }
+    TA_NEED_COMMAND("xdotool");
     const std::string settings = dir.file("data/settings.txt");
     // The menu's sound button, bottom right of a 1280x720 window.
     ASSERT_EQ(run_with_player("--window 1280x720 --frames 240 --dump-state " + dir.file("state.json"),

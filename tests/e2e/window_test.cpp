@@ -3,6 +3,7 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "support/window_skip.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -22,8 +25,6 @@ struct Image {
     std::unique_ptr<unsigned char, void (*)(void*)> pixels{nullptr, stbi_image_free};
     const unsigned char* at(int x, int y) const { return pixels.get() + 3 * (size_t(y) * w + x); }
 };
-
-bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
 // Runs the windowed program under xvfb-run and loads its screenshot.
 Image shoot(const std::string& args, const fs::path& dir) {
@@ -81,13 +82,7 @@ double share_of_most_common_colour(const Image& img) {
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef TA_NO_WINDOW
-        GTEST_SKIP() << "built without the window driver";
-#endif
-        if (!have_xvfb()) {
-            if (std::getenv("TA_REQUIRE_WINDOW_TEST")) FAIL() << "xvfb-run is missing";
-            GTEST_SKIP() << "xvfb-run is missing";
-        }
+        TA_NEED_WINDOW();
         dir_ = temp_dir();
     }
     void TearDown() override {
@@ -116,6 +111,34 @@ TEST_F(Window, TheMenuShowsItsWidgets) {
             light += p[0] > 235 && p[1] > 235 && p[2] > 235;
         }
     EXPECT_GT(light, 500);
+}
+
+// The menu hides its review panel (a dark veil over the whole screen) in a creation step. Coming in
+// from the loading screen, no frame may show the menu before that step ran: every frame around the
+// switch is the loading screen or the menu with its title at full brightness, never a veiled or
+// empty picture.
+TEST_F(Window, ANewSceneIsFirstShownAfterItsCreationSteps) {
+    // Brightest yellow (as its red) in a band: the menu's title, or the loading screen's word.
+    auto brightest_yellow = [](const Image& img, int top, int bottom) {
+        int best = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 380; x < 900; ++x) {
+                const unsigned char* p = img.at(x, y);
+                if (p[0] > 60 && p[1] > 50 && p[2] * 2 < p[0]) best = std::max(best, int(p[0]));
+            }
+        return best;
+    };
+    bool menu_seen = false;
+    for (int frames = 1; frames <= 8 && !menu_seen; ++frames) {
+        const Image img = shoot("--scene Loding --frames " + std::to_string(frames), dir_);
+        ASSERT_TRUE(img.pixels) << "no screenshot of frame " << frames;
+        menu_seen = brightest_yellow(img, 40, 130) > 200;
+        if (!menu_seen) {
+            EXPECT_GT(brightest_yellow(img, 255, 320), 200)
+                << "frame " << frames << " is neither the loading screen nor the menu as the player should see it";
+        }
+    }
+    EXPECT_TRUE(menu_seen) << "the menu never came in";
 }
 
 }  // namespace

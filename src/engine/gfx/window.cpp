@@ -82,6 +82,28 @@ struct Window::State {
     WindowSize windowed{};
     FramesShown shown{};
     Clock::time_point first_shown;
+    bool keep_shown = false;
+    std::vector<unsigned char> shown_pixels;   // the last frame shown, top row first, when kept
+    int shown_w = 0, shown_h = 0;
+
+    // The back buffer as RGBA rows top down (GL's run bottom up), opaque whatever alpha was drawn.
+    bool read_back(std::vector<unsigned char>& out, int& w, int& h) {
+        const Vec2 size = drawable();
+        w = int(size.x);
+        h = int(size.y);
+        if (w <= 0 || h <= 0) return false;
+        const std::size_t row = std::size_t(w) * 4;
+        bottom_up.resize(row * std::size_t(h));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
+        out.resize(bottom_up.size());
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&out[std::size_t(y) * row], &bottom_up[std::size_t(h - 1 - y) * row], row);
+        for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+        return true;
+    }
+    std::vector<unsigned char> bottom_up;
 
     // Holds the frame back to 60 Hz unless vsync already did.
     void pace() {
@@ -181,6 +203,7 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     }
     SDL_GL_MakeCurrent(s.window, s.context);
     s.paced = options.paced;
+    s.keep_shown = options.keep_shown_frame;
     s.vsync = options.paced && options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
     if (!s.vsync) {
         if (options.paced && options.vsync) log_line(std::string("no vsync: ") + SDL_GetError() + "; pacing to 60 Hz");
@@ -317,6 +340,7 @@ void Window::render(const World& world) {
     // window keeps the last picture.
     if (world.drawing_held()) return;
     s.draw(world, s.dt);
+    if (s.keep_shown && !s.read_back(s.shown_pixels, s.shown_w, s.shown_h)) s.shown_pixels.clear();
     SDL_GL_SwapWindow(s.window);
     s.pace();
     const Clock::time_point now = Clock::now();
@@ -354,25 +378,26 @@ bool Window::save_screenshot(const World& world, const std::string& path, std::s
         error = "no window to take a screenshot of";
         return false;
     }
-    s.draw(world, 0.f);
-    const Vec2 size = s.drawable();
-    const int w = int(size.x), h = int(size.y);
-    if (w <= 0 || h <= 0) {
-        error = "the window has no area to take a screenshot of";
-        return false;
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (world.drawing_held()) {
+        // A scene that has just come in is not on screen yet: the picture is the last one shown.
+        if (s.shown_pixels.empty()) {
+            error = s.keep_shown ? "no frame has been shown yet" : "the frame shown was not kept";
+            return false;
+        }
+        pixels = s.shown_pixels;
+        w = s.shown_w;
+        h = s.shown_h;
+    } else {
+        s.draw(world, 0.f);
+        if (!s.read_back(pixels, w, h)) {
+            error = "the window has no area to take a screenshot of";
+            return false;
+        }
+        SDL_GL_SwapWindow(s.window);
     }
-    std::vector<unsigned char> pixels(std::size_t(w) * std::size_t(h) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    SDL_GL_SwapWindow(s.window);
-    // GL rows run bottom up; PNG rows top down. The window is opaque whatever alpha was drawn.
-    std::vector<unsigned char> png(pixels.size());
-    const std::size_t row = std::size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-        std::memcpy(&png[std::size_t(y) * row], &pixels[std::size_t(h - 1 - y) * row], row);
-    for (std::size_t i = 3; i < png.size(); i += 4) png[i] = 255;
-    if (!stbi_write_png(path.c_str(), w, h, 4, png.data(), int(row))) {
+    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) {
         error = "cannot write " + path;
         return false;
     }

@@ -38,6 +38,7 @@ struct WindowOptions {
     bool vsync = true;
     bool paced = true;       // held to the display's rate; off only to measure the frame itself
     bool resizable = true;
+    bool keep_shown_frame = false;   // keep a copy of each frame shown, for a screenshot of what is on screen
     std::string title = "Trail Arena";
 };
 
