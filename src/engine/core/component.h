@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/handles.h"
 #include "engine/core/routine.h"
 
@@ -18,7 +19,7 @@ class Transform;
 class Collider;
 class World;
 
-class Component {
+class Component : public Pooled {
 public:
     Component() = default;
     Component(const Component&) = delete;

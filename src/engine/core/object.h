@@ -38,7 +38,7 @@ private:
     std::string value_;
 };
 
-class Object {
+class Object : public Pooled {
 public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -63,7 +63,7 @@ public:
 
     // Hierarchy.
     Object* parent() const { return parent_; }
-    const std::vector<Object*>& children() const { return children_; }
+    const PooledVector<Object*>& children() const { return children_; }
     void set_parent(Object* parent, bool keep_world_placement = true);
     Object* child(std::string_view child_name) const;              // direct child
     Object* find_in_children(std::string_view child_name) const;   // depth first, below this
@@ -75,7 +75,7 @@ public:
     T* get() const;                   // first live component of type T on this object
     template <class T>
     T* get_in_children() const;       // this object first, then depth first; active ones only
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const PooledVector<std::unique_ptr<Component>>& components() const { return components_; }
 
     bool destroyed() const { return destroying_; }
 
@@ -98,9 +98,9 @@ private:
     bool active_ = true;
     bool destroying_ = false;
     Object* parent_ = nullptr;
-    std::vector<Object*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Component*> movers_;     // this object's components that follow its moves
+    PooledVector<Object*> children_;
+    PooledVector<std::unique_ptr<Component>> components_;
+    PooledVector<Component*> movers_;     // this object's components that follow its moves
     int subtree_movers_ = 0;             // ... on this object and below: moves skip bare subtrees
 };
 

@@ -346,7 +346,7 @@ Component* World::first_active(const TypeBucket& bucket) const {
 
 void World::destroy_now(Object& object) {
     object.destroying_ = true;
-    const std::vector<Object*> children = object.children_;
+    const PooledVector<Object*> children = object.children_;
     for (auto it = children.rbegin(); it != children.rend(); ++it) destroy_now(**it);
     for (const auto& c : object.components_) stop_routines_of(*c);
     for (const auto& c : object.components_) c->on_detached();
