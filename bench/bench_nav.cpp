@@ -18,19 +18,17 @@ constexpr float kDt = 1.f / 60.f;
 const char* const kArenas[] = {"MAP_1", "MAP_2", "MAP_3", "MAP_4"};
 
 content::ArenaDesc load(int arena) {
-    std::string error;
-    auto desc = content::read_arena_file(content::arena_path(kArenas[arena]), error);
-    if (!desc) throw std::runtime_error(error);
+    auto desc = content::read_arena_file(content::arena_path(kArenas[arena]));
+    if (!desc) throw std::runtime_error(desc.error);
     return *desc;
 }
 
 std::shared_ptr<engine::NavMesh> build(const content::ArenaDesc& arena, float cell_size = 0.f) {
     engine::NavMeshInput in = content::to_nav_input(arena);
     in.cell_size = cell_size;
-    std::string error;
-    auto mesh = engine::build_nav_mesh(in, error);
-    if (!mesh) throw std::runtime_error(error);
-    return mesh;
+    auto mesh = engine::build_nav_mesh(in);
+    if (!mesh) throw std::runtime_error(mesh.error);
+    return *mesh;
 }
 
 // Args: arena index, cell size in hundredths of a unit (0: the default, half the agent radius).

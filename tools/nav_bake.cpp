@@ -14,15 +14,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: nav_bake ARENA.json OUT.navmesh\n");
         return 2;
     }
-    std::string error;
-    const auto arena = content::read_arena_file(argv[1], error);
+    const auto arena = content::read_arena_file(argv[1]);
     if (!arena) {
-        std::fprintf(stderr, "nav_bake: %s\n", error.c_str());
+        std::fprintf(stderr, "nav_bake: %s\n", arena.error.c_str());
         return 1;
     }
-    const auto tile = engine::build_nav_mesh_data(content::to_nav_input(*arena), error);
-    if (tile.empty() || !engine::write_nav_bake(argv[2], content::arena_bake_key(*arena), tile, error)) {
-        std::fprintf(stderr, "nav_bake: %s: %s\n", argv[1], error.c_str());
+    const auto tile = engine::build_nav_mesh_data(content::to_nav_input(*arena));
+    const auto written = tile ? engine::write_nav_bake(argv[2], content::arena_bake_key(*arena), *tile)
+                              : engine::Status::fail(tile.error);
+    if (!written) {
+        std::fprintf(stderr, "nav_bake: %s: %s\n", argv[1], written.error.c_str());
         return 1;
     }
     return 0;

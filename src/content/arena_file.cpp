@@ -187,10 +187,9 @@ std::optional<ArenaDesc> parse_arena(const json& root, Checker& check) {
 
 }  // namespace
 
-std::optional<ArenaDesc> read_arena_file(const std::string& path, std::string& error) {
+engine::Result<ArenaDesc> read_arena_file(const std::string& path) {
     auto fail = [&](const std::string& what) {
-        error = fmt::format("arena file {}: {}", path.empty() ? "(no path)" : path, what);
-        return std::nullopt;
+        return engine::Result<ArenaDesc>::fail(fmt::format("arena file {}: {}", path.empty() ? "(no path)" : path, what));
     };
     std::string text;
     if (path.empty() || !read_text(path, text)) return fail("cannot open");
@@ -200,8 +199,7 @@ std::optional<ArenaDesc> read_arena_file(const std::string& path, std::string& e
         auto arena = parse_arena(root, check);
         if (!arena) return fail(check.problem);
         arena->file_hash = engine::bake_hash(text);
-        error.clear();
-        return arena;
+        return engine::Result<ArenaDesc>::ok(std::move(*arena));
     } catch (const json::exception& e) {
         // Syntax errors and numbers too large for a double; drop the "[json.exception...] " prefix.
         const std::string what = e.what();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 #include "engine/nav/nav_mesh.h"
 
 namespace content {
@@ -43,8 +44,8 @@ struct ArenaDesc {
 
 inline constexpr float kGroundThickness = 1.f;
 
-// Null with `error` set to "arena file <path>: <what is wrong>". Safe to call off the game thread.
-std::optional<ArenaDesc> read_arena_file(const std::string& path, std::string& error);
+// Fails with "arena file <path>: <what is wrong>". Safe to call off the game thread.
+engine::Result<ArenaDesc> read_arena_file(const std::string& path);
 
 // <data>/arenas/<scene_name>.json, <data> being the installed data folder, else the source tree's
 // assets; empty unless the name is only letters, digits and '_'.

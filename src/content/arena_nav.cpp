@@ -12,14 +12,15 @@ std::string baked_data_dir() {
 
 uint64_t arena_bake_key(const ArenaDesc& arena) { return engine::nav_bake_key(arena.file_hash, to_nav_input(arena)); }
 
-std::shared_ptr<engine::NavMesh> arena_nav_mesh(const std::string& baked_folder, const std::string& scene,
-                                                const ArenaDesc& arena, std::string& note, std::string& error) {
+engine::Result<std::shared_ptr<engine::NavMesh>> arena_nav_mesh(const std::string& baked_folder,
+                                                                const std::string& scene, const ArenaDesc& arena,
+                                                                std::string& note) {
     std::string why;
     auto mesh = engine::load_nav_bake(engine::nav_bake_path(baked_folder, scene), arena_bake_key(arena), why);
     note.clear();
-    if (mesh) return mesh;
+    if (mesh) return engine::Result<std::shared_ptr<engine::NavMesh>>::ok(std::move(mesh));
     note = "navigation mesh of " + scene + " built at load: bake " + why;
-    return engine::build_nav_mesh(to_nav_input(arena), error);
+    return engine::build_nav_mesh(to_nav_input(arena));
 }
 
 }  // namespace content

@@ -17,9 +17,10 @@ namespace content {
 std::string baked_data_dir();
 uint64_t arena_bake_key(const ArenaDesc& arena);
 
-// `note` is empty when the bake served, else says why it was built now. Null with `error` set only
+// `note` is empty when the bake served, else says why it was built now (for the log). Fails only
 // when building fails too. Safe off the game thread.
-std::shared_ptr<engine::NavMesh> arena_nav_mesh(const std::string& baked_folder, const std::string& scene,
-                                                const ArenaDesc& arena, std::string& note, std::string& error);
+engine::Result<std::shared_ptr<engine::NavMesh>> arena_nav_mesh(const std::string& baked_folder,
+                                                                const std::string& scene, const ArenaDesc& arena,
+                                                                std::string& note);
 
 }  // namespace content

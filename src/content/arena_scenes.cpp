@@ -29,19 +29,17 @@ struct ArenaPayload {
     std::string note;   // logged on the game thread when the mesh was built at load
 };
 
-engine::ScenePayload prepare_arena(const std::string& scene, std::string& error, std::atomic<float>& progress) {
+engine::Result<engine::ScenePayload> prepare_arena(const std::string& scene, std::atomic<float>& progress) {
+    using Prepared = engine::Result<engine::ScenePayload>;
     const std::string path = arena_path(scene);
-    auto desc = read_arena_file(path, error);
-    if (!desc) return nullptr;
+    auto desc = read_arena_file(path);
+    if (!desc) return Prepared::fail(desc.error);
     progress = 0.3f;
-    std::string note, nav_error;
-    auto mesh = arena_nav_mesh(baked_data_dir(), scene, *desc, note, nav_error);
-    if (!mesh) {
-        error = "arena file " + path + ": " + nav_error;
-        return nullptr;
-    }
+    std::string note;
+    auto mesh = arena_nav_mesh(baked_data_dir(), scene, *desc, note);
+    if (!mesh) return Prepared::fail("arena file " + path + ": " + mesh.error);
     progress = 1.f;
-    return std::make_shared<ArenaPayload>(ArenaPayload{std::move(*desc), std::move(mesh), std::move(note)});
+    return Prepared::ok(std::make_shared<ArenaPayload>(ArenaPayload{std::move(*desc), std::move(*mesh), std::move(note)}));
 }
 
 void add_box(World& w, Object& parent, const std::string& name, const ArenaBox& box) {
@@ -102,9 +100,7 @@ void register_arena_scenes(World& w) {
     for (int n = 1; n <= 4; ++n) {
         const std::string name = "MAP_" + std::to_string(n);
         w.scenes().register_scene(
-            name, engine::SceneDef{[name](std::string& error, std::atomic<float>& progress) {
-                                       return prepare_arena(name, error, progress);
-                                   },
+            name, engine::SceneDef{[name](std::atomic<float>& progress) { return prepare_arena(name, progress); },
                                    [](World& world, engine::Scene&, const engine::ScenePayload& payload) {
                                        build_arena(world, *std::static_pointer_cast<ArenaPayload>(payload));
                                    }});

@@ -39,10 +39,9 @@ protected:
 };
 
 TEST_F(ArenaFileTest, ReadsEveryPart) {
-    std::string error = "stale";
-    const auto arena = read_arena_file(write("valid.json", kValid), error);
-    ASSERT_TRUE(arena) << error;
-    EXPECT_EQ(error, "");
+    const auto arena = read_arena_file(write("valid.json", kValid));
+    ASSERT_TRUE(arena) << arena.error;
+    EXPECT_EQ(arena.error, "");
     EXPECT_EQ(arena->ground.size, engine::Vec3(40.f, kGroundThickness, 30.f));
     EXPECT_EQ(arena->ground.position.y + arena->ground.size.y * 0.5f, 0.f);  // top face at y = 0
     EXPECT_EQ(arena->ground.color, engine::Color(0.2f, 0.5f, 0.2f, 1.f));
@@ -106,27 +105,29 @@ TEST_F(ArenaFileTest, MalformedFilesNameTheFileAndTheProblem) {
     };
     for (const Case& c : cases) {
         const std::string path = write("bad.json", c.text);
-        std::string error;
-        EXPECT_FALSE(read_arena_file(path, error)) << c.name;
+        const auto arena = read_arena_file(path);
+        EXPECT_FALSE(arena) << c.name;
         const std::string prefix = "arena file " + path + ": " + c.problem;
-        EXPECT_EQ(error.substr(0, prefix.size()), prefix) << c.name;
+        EXPECT_EQ(arena.error.substr(0, prefix.size()), prefix) << c.name;
     }
 }
 
 TEST_F(ArenaFileTest, MissingFileAndUnsafeSceneNames) {
-    std::string error;
-    EXPECT_FALSE(read_arena_file("assets/arenas/MAP_9.json", error));
-    EXPECT_EQ(error, "arena file assets/arenas/MAP_9.json: cannot open");
-    EXPECT_FALSE(read_arena_file(::testing::TempDir(), error));  // a folder, not a file
-    EXPECT_EQ(error, "arena file " + ::testing::TempDir() + ": cannot open");
+    const auto missing = read_arena_file("assets/arenas/MAP_9.json");
+    EXPECT_FALSE(missing);
+    EXPECT_EQ(missing.error, "arena file assets/arenas/MAP_9.json: cannot open");
+    const auto folder = read_arena_file(::testing::TempDir());  // a folder, not a file
+    EXPECT_FALSE(folder);
+    EXPECT_EQ(folder.error, "arena file " + ::testing::TempDir() + ": cannot open");
 
     const std::string path = arena_path("MAP_2");
     EXPECT_TRUE(path.ends_with("/arenas/MAP_2.json")) << path;
     EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
     for (const char* name : {"", "../MAP_1", "MAP_1/../../x", "/etc/passwd", "MAP 1", "MAP_1.json"})
         EXPECT_EQ(arena_path(name), "") << name;
-    EXPECT_FALSE(read_arena_file(arena_path("../MAP_1"), error));
-    EXPECT_EQ(error, "arena file (no path): cannot open");
+    const auto unsafe = read_arena_file(arena_path("../MAP_1"));
+    EXPECT_FALSE(unsafe);
+    EXPECT_EQ(unsafe.error, "arena file (no path): cannot open");
 }
 
 }  // namespace

@@ -54,10 +54,9 @@ void expect_same_paths(const NavMesh& a, const NavMesh& b, const ArenaDesc& aren
 }
 
 ArenaDesc read(const std::string& path) {
-    std::string error;
-    auto arena = read_arena_file(path, error);
-    EXPECT_TRUE(arena) << error;
-    return arena.value_or(ArenaDesc{});
+    auto arena = read_arena_file(path);
+    EXPECT_TRUE(arena) << arena.error;
+    return arena.value.value_or(ArenaDesc{});
 }
 
 std::string text_of(const std::string& path) {
@@ -74,14 +73,14 @@ class ShippedBake : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedBake, TheBuildStepsBakeServesAndGivesTheFreshMeshsPaths) {
     const ArenaDesc arena = read(arena_path(GetParam()));
-    std::string note, error;
-    const auto baked = arena_nav_mesh(baked_data_dir(), GetParam(), arena, note, error);
-    ASSERT_TRUE(baked) << error;
+    std::string note;
+    const auto baked = arena_nav_mesh(baked_data_dir(), GetParam(), arena, note);
+    ASSERT_TRUE(baked) << baked.error;
     EXPECT_EQ(note, "");
-    const auto fresh = engine::build_nav_mesh(to_nav_input(arena), error);
-    ASSERT_TRUE(fresh) << error;
-    EXPECT_EQ(baked->poly_count(), fresh->poly_count());
-    expect_same_paths(*baked, *fresh, arena);
+    const auto fresh = engine::build_nav_mesh(to_nav_input(arena));
+    ASSERT_TRUE(fresh) << fresh.error;
+    EXPECT_EQ((*baked)->poly_count(), (*fresh)->poly_count());
+    expect_same_paths(**baked, **fresh, arena);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arenas, ShippedBake, ::testing::Values("MAP_1", "MAP_2", "MAP_3", "MAP_4"));
@@ -103,9 +102,10 @@ TEST(ArenaBake, AMissingStaleOrDamagedBakeIsRebuiltFromTheArenaFile) {
     const ArenaDesc before = read(original_file), after = read(edited_file);
     ASSERT_NE(before.file_hash, after.file_hash);
 
-    std::string error;
-    const auto tile = engine::build_nav_mesh_data(to_nav_input(before), error);
-    ASSERT_FALSE(tile.empty()) << error;
+    const auto built = engine::build_nav_mesh_data(to_nav_input(before));
+    ASSERT_TRUE(built) << built.error;
+    const std::vector<unsigned char>& tile = *built;
+    ASSERT_FALSE(tile.empty());
     const std::string bake = engine::nav_bake_path(dir.str(), "MAP_2");
 
     struct Case {
@@ -114,7 +114,8 @@ TEST(ArenaBake, AMissingStaleOrDamagedBakeIsRebuiltFromTheArenaFile) {
         const ArenaDesc* arena; // loaded as
         const char* note;
     };
-    ASSERT_TRUE(engine::write_nav_bake(bake, arena_bake_key(before), tile, error)) << error;
+    const auto written = engine::write_nav_bake(bake, arena_bake_key(before), tile);
+    ASSERT_TRUE(written) << written.error;
     const std::string good = text_of(bake);
     std::string flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x40);
@@ -130,17 +131,20 @@ TEST(ArenaBake, AMissingStaleOrDamagedBakeIsRebuiltFromTheArenaFile) {
         std::filesystem::remove(bake);
         if (!c.bytes.empty()) write_text(bake, c.bytes);
         std::string note;
-        const auto mesh = arena_nav_mesh(dir.str(), "MAP_2", *c.arena, note, error);
-        ASSERT_TRUE(mesh) << c.name << ": " << error;
+        const auto mesh = arena_nav_mesh(dir.str(), "MAP_2", *c.arena, note);
+        ASSERT_TRUE(mesh) << c.name << ": " << mesh.error;
         EXPECT_EQ(note, c.note) << c.name;
-        const auto fresh = engine::build_nav_mesh(to_nav_input(*c.arena), error);
-        expect_same_paths(*mesh, *fresh, *c.arena);
+        const auto fresh = engine::build_nav_mesh(to_nav_input(*c.arena));
+        ASSERT_TRUE(fresh) << c.name << ": " << fresh.error;
+        expect_same_paths(**mesh, **fresh, *c.arena);
     }
 
     // The edited arena's mesh really differs: the stale bake would have sent bots through the wall.
-    const auto old_mesh = engine::load_nav_mesh_data(tile, error);
-    const auto new_mesh = engine::build_nav_mesh(to_nav_input(after), error);
-    ASSERT_TRUE(old_mesh && new_mesh);
+    const auto old_built = engine::load_nav_mesh_data(tile);
+    const auto new_built = engine::build_nav_mesh(to_nav_input(after));
+    ASSERT_TRUE(old_built && new_built);
+    const auto& old_mesh = *old_built;
+    const auto& new_mesh = *new_built;
     const auto points = points_of(after);
     bool any_differs = false;
     for (size_t i = 0; i < points.size() && !any_differs; ++i)
@@ -157,18 +161,21 @@ TEST(ArenaBake, AMissingStaleOrDamagedBakeIsRebuiltFromTheArenaFile) {
 
 TEST(ArenaBake, TileBytesDetourWouldMisreadAreRefused) {
     const ArenaDesc arena = read(arena_path("MAP_1"));
-    std::string error;
-    const auto tile = engine::build_nav_mesh_data(to_nav_input(arena), error);
-    ASSERT_FALSE(tile.empty()) << error;
+    const auto built = engine::build_nav_mesh_data(to_nav_input(arena));
+    ASSERT_TRUE(built) << built.error;
+    const std::vector<unsigned char>& tile = *built;
+    ASSERT_FALSE(tile.empty());
     auto bad_magic = tile;
     bad_magic[0] = char(bad_magic[0] ^ 1);
     const std::vector<std::vector<unsigned char>> cases = {
         {}, {tile.begin(), tile.begin() + 40}, {tile.begin(), tile.end() - 4}, bad_magic};
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_FALSE(engine::load_nav_mesh_data(cases[i], error)) << i;
-        EXPECT_EQ(error, "navigation mesh: tile data do not add up to a tile") << i;
+        const auto loaded = engine::load_nav_mesh_data(cases[i]);
+        EXPECT_FALSE(loaded) << i;
+        EXPECT_EQ(loaded.error, "navigation mesh: tile data do not add up to a tile") << i;
     }
-    EXPECT_TRUE(engine::load_nav_mesh_data(tile, error)) << error;
+    const auto loaded = engine::load_nav_mesh_data(tile);
+    EXPECT_TRUE(loaded) << loaded.error;
 }
 
 }  // namespace

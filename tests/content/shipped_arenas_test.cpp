@@ -17,17 +17,17 @@ float flat_distance(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(
 class ShippedArena : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedArena, ParsesBuildsAndEveryPointIsOnTheConnectedFloor) {
-    std::string error;
-    const auto arena = read_arena_file(arena_path(GetParam()), error);
-    ASSERT_TRUE(arena) << error;
+    const auto arena = read_arena_file(arena_path(GetParam()));
+    ASSERT_TRUE(arena) << arena.error;
     EXPECT_GE(arena->nav_points.size(), 30u);
     EXPECT_EQ(arena->start_points.size(), 12u);
     // Room for twelve teams with trails of up to 25 units.
     EXPECT_GE(std::min(arena->ground.size.x, arena->ground.size.z), 80.f);
     EXPECT_LE(std::max(arena->ground.size.x, arena->ground.size.z), 130.f);
 
-    const auto mesh = engine::build_nav_mesh(to_nav_input(*arena), error);
-    ASSERT_TRUE(mesh) << error;
+    const auto built = engine::build_nav_mesh(to_nav_input(*arena));
+    ASSERT_TRUE(built) << built.error;
+    const auto mesh = *built;
     const Vec3 first = arena->nav_points.front();
     auto check_point = [&](Vec3 p, const std::string& what) {
         const auto at = mesh->closest_point(p, {0.3f, 0.5f, 0.3f});
@@ -57,11 +57,11 @@ TEST_P(ShippedArena, ParsesBuildsAndEveryPointIsOnTheConnectedFloor) {
 }
 
 TEST_P(ShippedArena, BotsWanderingBetweenNavPointsArriveEverywhere) {
-    std::string error;
-    const auto arena = read_arena_file(arena_path(GetParam()), error);
-    ASSERT_TRUE(arena) << error;
-    const auto mesh = engine::build_nav_mesh(to_nav_input(*arena), error);
-    ASSERT_TRUE(mesh) << error;
+    const auto arena = read_arena_file(arena_path(GetParam()));
+    ASSERT_TRUE(arena) << arena.error;
+    const auto built = engine::build_nav_mesh(to_nav_input(*arena));
+    ASSERT_TRUE(built) << built.error;
+    const auto mesh = *built;
     engine::NavCrowd crowd(mesh);
     // Each bot leaves a start point for its own nav point, as a wandering runner would.
     const size_t n = arena->nav_points.size();

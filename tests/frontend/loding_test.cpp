@@ -64,19 +64,19 @@ protected:
         world.scenes().set_threaded(false);   // the tests of the bar prepare on a worker
         auto g = gate;
         world.scenes().register_scene(
-            "Held", engine::SceneDef{[g](std::string&, std::atomic<float>& progress) -> engine::ScenePayload {
+            "Held", engine::SceneDef{[g](std::atomic<float>& progress) -> engine::Result<engine::ScenePayload> {
                                          progress = g->start_progress.load();
                                          g->progress = &progress;
                                          while (!g->release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                                         return std::make_shared<int>(1);
+                                         return engine::Result<engine::ScenePayload>::ok(std::make_shared<int>(1));
                                      },
                                      [](engine::World& w, engine::Scene&, const engine::ScenePayload&) {
                                          w.create_object("Held object");
                                      }});
         world.scenes().register_scene(
-            "Broken", engine::SceneDef{[](std::string& error, std::atomic<float>&) -> engine::ScenePayload {
-                                           error = "arena file Broken.json: no ground";
-                                           return nullptr;
+            "Broken", engine::SceneDef{[](std::atomic<float>&) {
+                                           return engine::Result<engine::ScenePayload>::fail(
+                                               "arena file Broken.json: no ground");
                                        },
                                        nullptr});
     }

@@ -51,7 +51,7 @@ std::string nav_bake_path(const std::string& folder, const std::string& name) {
     return folder + "/nav/" + name + ".navmesh";
 }
 
-bool write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile, std::string& error) {
+Status write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile) {
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.key = key;
@@ -65,17 +65,11 @@ bool write_nav_bake(const std::string& path, uint64_t key, const std::vector<uns
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         out.write(reinterpret_cast<const char*>(tile.data()), static_cast<std::streamsize>(tile.size()));
-        if (!out.flush()) {
-            error = "cannot write " + partial;
-            return false;
-        }
+        if (!out.flush()) return Status::fail("cannot write " + partial);
     }
     std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        error = "cannot rename " + partial + ": " + ec.message();
-        return false;
-    }
-    return true;
+    if (ec) return Status::fail("cannot rename " + partial + ": " + ec.message());
+    return Status::ok();
 }
 
 std::shared_ptr<NavMesh> load_nav_bake(const std::string& path, uint64_t key, std::string& why) {
@@ -98,10 +92,12 @@ std::shared_ptr<NavMesh> load_nav_bake(const std::string& path, uint64_t key, st
         why = "unreadable: damaged";
         return nullptr;
     }
-    std::string error;
-    auto mesh = load_nav_mesh_data(tile, error);
-    if (!mesh) why = "unreadable: " + error;
-    return mesh;
+    auto mesh = load_nav_mesh_data(tile);
+    if (!mesh) {
+        why = "unreadable: " + mesh.error;
+        return nullptr;
+    }
+    return *mesh;
 }
 
 }  // namespace engine

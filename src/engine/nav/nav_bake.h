@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "engine/nav/nav_mesh.h"
 
 namespace engine {
@@ -24,8 +25,8 @@ uint64_t bake_hash(std::string_view bytes, uint64_t seed = kBakeHashSeed);
 uint64_t nav_bake_key(uint64_t source_hash, const NavMeshInput& settings);
 std::string nav_bake_path(const std::string& folder, const std::string& name);
 
-// False with `error` set when the file cannot be written whole.
-bool write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile, std::string& error);
+// Fails when the file cannot be written whole.
+Status write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile);
 
 // Null with `why` set to "missing", "stale" (the key differs) or "unreadable: ..." (damaged,
 // another format or Detour version). Safe off the game thread.

@@ -145,12 +145,12 @@ struct Polygons {
     DetailPtr detail;
 };
 
-// Heightfield to polygons; an empty result with `error` set on failure.
-Polygons run_recast(const NavMeshInput& input, const Triangles& geo, const rcConfig& cfg, std::string& error) {
+// Heightfield to polygons, or the step that failed.
+Result<Polygons> run_recast(const NavMeshInput& input, const Triangles& geo, const rcConfig& cfg) {
     BuildContext ctx;
     auto failed = [&](const char* step) {
-        error = fmt::format("{} failed{}{}", step, ctx.last_error.empty() ? "" : ": ", ctx.last_error);
-        return Polygons{};
+        return Result<Polygons>::fail(
+            fmt::format("{} failed{}{}", step, ctx.last_error.empty() ? "" : ": ", ctx.last_error));
     };
     HeightfieldPtr solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
@@ -187,7 +187,7 @@ Polygons run_recast(const NavMeshInput& input, const Triangles& geo, const rcCon
     if (!out.detail ||
         !rcBuildPolyMeshDetail(&ctx, *out.poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.detail))
         return failed("detail mesh");
-    return out;
+    return Result<Polygons>::ok(std::move(out));
 }
 
 // Packs the polygons into one Detour tile; empty on failure.
@@ -244,10 +244,9 @@ size_t tile_size(const std::vector<unsigned char>& data) {
 
 }  // namespace
 
-std::vector<unsigned char> build_nav_mesh_data(const NavMeshInput& input, std::string& error) {
-    auto fail = [&error](const std::string& what) {
-        error = "navigation mesh: " + what;
-        return std::vector<unsigned char>();
+Result<std::vector<unsigned char>> build_nav_mesh_data(const NavMeshInput& input) {
+    auto fail = [](const std::string& what) {
+        return Result<std::vector<unsigned char>>::fail("navigation mesh: " + what);
     };
     if (input.ground.empty()) return fail("no ground");
     if (!(input.agent_radius > 0.f && input.agent_height > 0.f && input.agent_climb >= 0.f &&
@@ -266,21 +265,19 @@ std::vector<unsigned char> build_nav_mesh_data(const NavMeshInput& input, std::s
     const rcConfig cfg = make_config(input, geo);
     if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long>(cfg.width) * cfg.height > 16'000'000L)
         return fail(fmt::format("grid of {}x{} cells is empty or too large", cfg.width, cfg.height));
-    std::string step_error;
-    Polygons polys = run_recast(input, geo, cfg, step_error);
-    if (!polys.poly) return fail(step_error);
+    auto recast = run_recast(input, geo, cfg);
+    if (!recast) return fail(recast.error);
+    Polygons& polys = *recast;
     if (polys.poly->npolys == 0) return fail("no walkable area left after keeping clear of obstacles");
     if (polys.poly->nverts >= 0xffff) return fail("too many vertices for one tile");
     auto data = make_tile_data(input, cfg, polys);
     if (data.empty()) return fail("Detour could not make a tile of the polygons");
-    error.clear();
-    return data;
+    return Result<std::vector<unsigned char>>::ok(std::move(data));
 }
 
-std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>& data, std::string& error) {
-    auto fail = [&error](const std::string& what) {
-        error = "navigation mesh: " + what;
-        return std::shared_ptr<NavMesh>();
+Result<std::shared_ptr<NavMesh>> load_nav_mesh_data(const std::vector<unsigned char>& data) {
+    auto fail = [](const std::string& what) {
+        return Result<std::shared_ptr<NavMesh>>::fail("navigation mesh: " + what);
     };
     if (data.size() < sizeof(dtMeshHeader) || tile_size(data) != data.size())
         return fail("tile data do not add up to a tile");
@@ -298,14 +295,13 @@ std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>& da
     if (!nav->query_ || dtStatusFailed(nav->query_->init(nav->mesh_, kQueryNodes)))
         return fail("query object could not be set up");
     nav->find_components();
-    error.clear();
-    return nav;
+    return Result<std::shared_ptr<NavMesh>>::ok(std::move(nav));
 }
 
-std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput& input, std::string& error) {
-    const auto data = build_nav_mesh_data(input, error);
-    if (data.empty()) return nullptr;
-    return load_nav_mesh_data(data, error);
+Result<std::shared_ptr<NavMesh>> build_nav_mesh(const NavMeshInput& input) {
+    const auto data = build_nav_mesh_data(input);
+    if (!data) return Result<std::shared_ptr<NavMesh>>::fail(data.error);
+    return load_nav_mesh_data(*data);
 }
 
 void NavMesh::find_components() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -69,7 +70,7 @@ public:
     dtNavMeshQuery* query() const { return query_; }
 
 private:
-    friend std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>&, std::string&);
+    friend Result<std::shared_ptr<NavMesh>> load_nav_mesh_data(const std::vector<unsigned char>&);
     NavMesh();
     int component_of(PolyRef poly) const;                   // -1 for none
     void find_components();
@@ -81,11 +82,11 @@ private:
     int main_component_ = -1;
 };
 
-// Null with `error` set when the input is empty or Recast/Detour fail. Touches no global state.
-std::shared_ptr<NavMesh> build_nav_mesh(const NavMeshInput& input, std::string& error);
-// Empty with `error` set on the same failures.
-std::vector<unsigned char> build_nav_mesh_data(const NavMeshInput& input, std::string& error);
-// Null with `error` set when Detour refuses the bytes (not a tile, another Detour version).
-std::shared_ptr<NavMesh> load_nav_mesh_data(const std::vector<unsigned char>& data, std::string& error);
+// Fails when the input is empty or Recast/Detour fail; a success holds a mesh. Touches no global state.
+Result<std::shared_ptr<NavMesh>> build_nav_mesh(const NavMeshInput& input);
+// The tile bytes (never empty on success); fails the same way.
+Result<std::vector<unsigned char>> build_nav_mesh_data(const NavMeshInput& input);
+// Fails when Detour refuses the bytes (not a tile, another Detour version).
+Result<std::shared_ptr<NavMesh>> load_nav_mesh_data(const std::vector<unsigned char>& data);
 
 }  // namespace engine

@@ -8,9 +8,9 @@ namespace engine {
 namespace {
 constexpr float kHeldProgress = 0.9f;
 
-ScenePayload run_prepare(const SceneDef& def, std::string& error, std::atomic<float>& progress) {
-    if (!def.prepare) return nullptr;
-    return def.prepare(error, progress);
+Result<ScenePayload> run_prepare(const SceneDef& def, std::atomic<float>& progress) {
+    if (!def.prepare) return Result<ScenePayload>::ok(nullptr);
+    return def.prepare(progress);
 }
 }  // namespace
 
@@ -72,14 +72,14 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name, Loa
         SceneDef copy = *def;
         AsyncLoad* raw = load.get();
         load->future_ = std::async(std::launch::async, [copy, raw]() {
-            return run_prepare(copy, raw->error_, raw->prepare_progress_);
+            return run_prepare(copy, raw->prepare_progress_);
         });
     } else if (!def->prepare) {
         load->prepared_ = true;   // nothing to wait for
     } else {
         // Run now, taken at the end of the frame like a worker's result.
-        std::promise<ScenePayload> result;
-        result.set_value(run_prepare(*def, load->error_, load->prepare_progress_));
+        std::promise<Result<ScenePayload>> result;
+        result.set_value(run_prepare(*def, load->prepare_progress_));
         load->future_ = result.get_future();
     }
     async_.push_back(load);
@@ -93,9 +93,14 @@ void SceneManager::apply_pending() {
         if (!load->prepared_ && load->future_.valid()) {
             const bool finished = load->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
             if (!(take_prepared ? take_prepared(finished) : finished)) continue;
-            load->payload_ = load->future_.get();   // waits when the gate asks for an unfinished one
+            auto prepared = load->future_.get();   // waits when the gate asks for an unfinished one
             load->prepared_ = true;
-            if (!load->payload_) load->failed_ = true;
+            if (prepared)
+                load->payload_ = std::move(*prepared);
+            else {
+                load->failed_ = true;
+                load->error_ = std::move(prepared.error);
+            }
         }
         if (!load->prepared_) continue;
         if (load->failed_) {
@@ -113,14 +118,13 @@ void SceneManager::apply_pending() {
     requests.swap(requests_);
     for (const Request& r : requests) {
         const SceneDef* def = find(r.name);
-        std::string error;
         std::atomic<float> progress{0.f};
-        ScenePayload payload = run_prepare(*def, error, progress);
-        if (def->prepare && !payload) {
-            fail(r.name, error);
+        auto payload = run_prepare(*def, progress);
+        if (!payload) {
+            fail(r.name, payload.error);
             continue;
         }
-        activate(r.name, r.mode, payload);
+        activate(r.name, r.mode, *payload);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace engine {
 
 class World;
@@ -24,9 +26,9 @@ enum class LoadMode { Single, Additive };
 using ScenePayload = std::shared_ptr<void>;
 
 struct SceneDef {
-    // Off the game thread: must not touch the world. Sets `progress` 0..1 as it goes; on failure
-    // returns null and says why in `error`.
-    std::function<ScenePayload(std::string& error, std::atomic<float>& progress)> prepare;
+    // Off the game thread: must not touch the world. Sets `progress` 0..1 as it goes; fails with
+    // the reason for the log.
+    std::function<Result<ScenePayload>(std::atomic<float>& progress)> prepare;
     // On the game thread: creates the scene's objects (they land in `scene`).
     std::function<void(World&, Scene&, const ScenePayload&)> build;
 };
@@ -47,7 +49,7 @@ private:
     LoadMode mode_ = LoadMode::Single;
     std::atomic<float> prepare_progress_{0.f};
     std::function<float(float)> read_progress_;   // the manager's, when the load began
-    std::future<ScenePayload> future_;
+    std::future<Result<ScenePayload>> future_;
     ScenePayload payload_;
     std::string error_;
     bool prepared_ = false;

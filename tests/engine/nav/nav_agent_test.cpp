@@ -12,10 +12,9 @@ std::shared_ptr<NavMesh> open_floor() {
     NavMeshInput in;
     in.ground.push_back(NavBox{{0.f, -0.5f, 0.f}, {40.f, 1.f, 40.f}, 0.f});
     in.obstacles.push_back(NavBox{{0.f, 1.f, 10.f}, {40.f, 2.f, 1.f}, 0.f});  // a wall across z = 10
-    std::string error;
-    auto mesh = build_nav_mesh(in, error);
-    EXPECT_TRUE(mesh) << error;
-    return mesh;
+    auto mesh = build_nav_mesh(in);
+    EXPECT_TRUE(mesh) << mesh.error;
+    return mesh.value.value_or(nullptr);
 }
 
 class NavAgentTest : public ::testing::Test {

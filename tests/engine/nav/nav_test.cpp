@@ -33,9 +33,9 @@ NavMeshInput room() {
 class NavTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::string error;
-        mesh_ = build_nav_mesh(room(), error);
-        ASSERT_TRUE(mesh_) << error;
+        auto built = build_nav_mesh(room());
+        ASSERT_TRUE(built) << built.error;
+        mesh_ = *built;
     }
     static void TearDownTestSuite() { mesh_.reset(); }
 
@@ -74,9 +74,9 @@ TEST(NavMeshBuild, RejectsUnusableInput) {
         {"all covered", buried, "navigation mesh: no walkable area left after keeping clear of obstacles"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(build_nav_mesh(c.input, error)) << c.name;
-        EXPECT_EQ(error, c.error) << c.name;
+        const auto built = build_nav_mesh(c.input);
+        EXPECT_FALSE(built) << c.name;
+        EXPECT_EQ(built.error, c.error) << c.name;
     }
 }
 
@@ -305,17 +305,15 @@ TEST_F(NavTest, AgentMovedByCodeSlidesAlongWallsAndStaysOnTheMesh) {
 }
 
 TEST(NavMeshBuild, SameMeshOnWorkerThreads) {
-    std::string error;
-    const auto reference = build_nav_mesh(room(), error);
-    ASSERT_TRUE(reference) << error;
+    const auto reference = build_nav_mesh(room());
+    ASSERT_TRUE(reference) << reference.error;
     std::vector<std::future<int>> builds;
     for (int i = 0; i < 4; ++i)
         builds.push_back(std::async(std::launch::async, [] {
-            std::string e;
-            const auto mesh = build_nav_mesh(room(), e);
-            return mesh ? mesh->poly_count() : -1;
+            const auto mesh = build_nav_mesh(room());
+            return mesh ? (*mesh)->poly_count() : -1;
         }));
-    for (auto& b : builds) EXPECT_EQ(b.get(), reference->poly_count());
+    for (auto& b : builds) EXPECT_EQ(b.get(), (*reference)->poly_count());
 }
 
 }  // namespace

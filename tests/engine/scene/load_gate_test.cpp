@@ -18,9 +18,9 @@ TEST(LoadGate, TheGateChoosesTheFrameAndTheGameWaitsForAnUnfinishedPrepare) {
         World w;
         w.scenes().set_threaded(threaded);
         std::atomic<bool> release{!threaded};
-        w.scenes().register_scene("Arena", SceneDef{[&release](std::string&, std::atomic<float>&) -> ScenePayload {
+        w.scenes().register_scene("Arena", SceneDef{[&release](std::atomic<float>&) -> Result<ScenePayload> {
                                                         while (!release) std::this_thread::yield();
-                                                        return std::make_shared<int>(1);
+                                                        return Result<ScenePayload>::ok(std::make_shared<int>(1));
                                                     },
                                                     [](World& world, Scene&, const ScenePayload&) {
                                                         world.create_object("arena object");

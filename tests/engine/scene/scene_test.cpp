@@ -72,11 +72,11 @@ void check_background_load(bool threaded) {
     register_simple(w, "Loding");
     std::atomic<bool> release{!threaded};
     w.scenes().register_scene(
-        "Arena", SceneDef{[&release](std::string&, std::atomic<float>& progress) -> ScenePayload {
+        "Arena", SceneDef{[&release](std::atomic<float>& progress) -> Result<ScenePayload> {
                               progress = 0.5f;
                               while (!release) std::this_thread::yield();
                               progress = 1.f;
-                              return std::make_shared<int>(42);
+                              return Result<ScenePayload>::ok(std::make_shared<int>(42));
                           },
                           [](World& world, Scene&, const ScenePayload& p) {
                               world.create_object("arena " + std::to_string(*std::static_pointer_cast<int>(p)));
@@ -113,9 +113,8 @@ TEST(Scenes, BackgroundLoadHoldsAtNinetyPercentOnAWorker) { check_background_loa
 TEST(Scenes, FailedPrepareIsLoggedAndReported) {
     World w;
     register_simple(w, "Main");
-    w.scenes().register_scene("Broken", SceneDef{[](std::string& error, std::atomic<float>&) -> ScenePayload {
-                                                     error = "arena file is malformed";
-                                                     return nullptr;
+    w.scenes().register_scene("Broken", SceneDef{[](std::atomic<float>&) {
+                                                     return Result<ScenePayload>::fail("arena file is malformed");
                                                  },
                                                  nullptr});
     std::string failed;
