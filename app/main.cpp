@@ -133,18 +133,19 @@ int main(int argc, char** argv) {
     engine::Random::seed(seed);
     const std::string start_scene = replayer ? replayer->recording().start_scene : opt.scene;
 
-    switch (platform::init_data_folder(data_dir, error)) {
+    const auto folder = platform::init_data_folder(data_dir);
+    switch (folder.state) {
     case platform::DataFolder::ready: break;
     case platform::DataFolder::in_use:
-        std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+        std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
         return kExitDataFolderInUse;
     case platform::DataFolder::unusable:
         if (!data_dir.empty()) {
-            std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+            std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
             return 3;
         }
         // The default folder failed: play on with the profile in memory only.
-        engine::log_line("trail-arena: " + error + "; progress will not be saved");
+        engine::log_line("trail-arena: " + folder.error + "; progress will not be saved");
     }
     GAME_SUPER::Class_Init();
     if (replayer && !replayer->place_profile(error)) {

@@ -31,25 +31,21 @@ void release_lock() {
 
 // The lock is an advisory lock on a file in the folder: the system lets it go when the program
 // ends however it ends, so a crash never leaves the folder locked.
-DataFolder take_lock(const std::string& dir, std::string& error) {
+DataFolderStatus take_lock(const std::string& dir) {
     const std::string path = dir + "/.lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write to data folder " + dir + ": " + path + ": " + std::strerror(errno);
-        return DataFolder::unusable;
-    }
+    if (fd < 0)
+        return {DataFolder::unusable, "cannot write to data folder " + dir + ": " + path + ": " + std::strerror(errno)};
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) {
-            error = "data folder " + dir + " is in use by another program; close it or choose another --data-dir";
-            return DataFolder::in_use;
-        }
-        error = "cannot lock data folder " + dir + ": " + std::strerror(err);
-        return DataFolder::unusable;
+        if (err == EWOULDBLOCK)
+            return {DataFolder::in_use,
+                    "data folder " + dir + " is in use by another program; close it or choose another --data-dir"};
+        return {DataFolder::unusable, "cannot lock data folder " + dir + ": " + std::strerror(err)};
     }
     lock_fd = fd;
-    return DataFolder::ready;
+    return DataFolderStatus::ready();
 }
 
 // "<name>.<label>-<pid>-<16 hex digits>": what create_unique_file names its files.
@@ -77,22 +73,19 @@ void remove_stale_temporaries(const std::string& dir) {
 }
 
 // Probe that we can actually write there: a read-only folder would lose every save.
-bool probe_writable(const std::string& dir, std::string& error) {
+engine::Status probe_writable(const std::string& dir) {
     const auto probe = create_unique_file(dir + "/.write-test", "probe");
-    if (!probe) {
-        error = "cannot write to data folder " + dir + ": " + probe.error;
-        return false;
-    }
+    if (!probe) return engine::Status::fail("cannot write to data folder " + dir + ": " + probe.error);
     const bool written = ::write(probe->fd, "x", 1) == 1;
     const int err = errno;
     ::close(probe->fd);
     ::unlink(probe->path.c_str());
-    if (!written) error = "cannot write to data folder " + dir + ": " + std::strerror(err);
-    return written;
+    if (!written) return engine::Status::fail("cannot write to data folder " + dir + ": " + std::strerror(err));
+    return engine::Status::ok();
 }
 }  // namespace
 
-DataFolder init_data_folder(const std::string& override_dir, std::string& error) {
+DataFolderStatus init_data_folder(const std::string& override_dir) {
     std::string dir = override_dir.empty() ? default_dir() : override_dir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     data_path = dir;
@@ -100,20 +93,15 @@ DataFolder init_data_folder(const std::string& override_dir, std::string& error)
 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create data folder " + dir + ": " + ec.message();
-        return DataFolder::unusable;
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        error = "data folder " + dir + " is not a folder";
-        return DataFolder::unusable;
-    }
-    const DataFolder locked = take_lock(dir, error);
-    if (locked != DataFolder::ready) return locked;
+    if (ec) return {DataFolder::unusable, "cannot create data folder " + dir + ": " + ec.message()};
+    if (!std::filesystem::is_directory(dir, ec)) return {DataFolder::unusable, "data folder " + dir + " is not a folder"};
+    auto locked = take_lock(dir);
+    if (!locked) return locked;
     remove_stale_temporaries(dir);
-    if (probe_writable(dir, error)) return DataFolder::ready;
+    const auto writable = probe_writable(dir);
+    if (writable) return DataFolderStatus::ready();
     release_lock();
-    return DataFolder::unusable;
+    return {DataFolder::unusable, writable.error};
 }
 
 const std::string& persistent_data_path() { return data_path; }

@@ -11,12 +11,21 @@ enum class DataFolder {
     in_use,     // another program holds it
 };
 
+// The outcome of opening a folder and, unless ready, why not. Three outcomes, not two: a folder
+// another program holds asks the player for something else than one that cannot be written.
+struct DataFolderStatus {
+    DataFolder state = DataFolder::unusable;
+    std::string error;   // empty exactly when ready
+    static DataFolderStatus ready() { return {DataFolder::ready, {}}; }
+    explicit operator bool() const { return state == DataFolder::ready; }
+};
+
 // Picks the folder: `override_dir` when not empty, else $XDG_DATA_HOME/trail-arena, else
 // ~/.local/share/trail-arena. Creates it, takes its lock (the file ".lock" in it; a lock held on
 // another folder is let go), removes the temporaries a crashed save left and checks the folder can
-// be written; `error` says why when it is not ready.
+// be written; the error says why when it is not ready.
 // The folder is remembered either way, so a program may run on with values in memory.
-DataFolder init_data_folder(const std::string& override_dir, std::string& error);
+DataFolderStatus init_data_folder(const std::string& override_dir);
 
 // The folder's path without a trailing separator; the profile appends "/name.dat".
 const std::string& persistent_data_path();

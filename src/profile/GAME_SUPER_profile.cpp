@@ -33,17 +33,13 @@ constexpr const char* default_Real_Player_name = "Player";
 std::set<std::string> unreadable;
 int32_t failed_saves = 0;
 
-enum class Presence { missing, present, unknown };
-
-Presence presence(const std::string& path, std::string& error) {
+// Whether something is at `path`; fails when that cannot be told.
+engine::Result<bool> presence(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return Presence::missing;
-    if (ec) {
-        error = ec.message();
-        return Presence::unknown;
-    }
-    return Presence::present;
+    if (status.type() == std::filesystem::file_type::not_found) return engine::Result<bool>::ok(false);
+    if (ec) return engine::Result<bool>::fail(ec.message());
+    return engine::Result<bool>::ok(true);
 }
 
 void log_cannot(const char* verb, const std::string& path, const std::string& why) {
@@ -60,11 +56,14 @@ void cannot_load(const std::string& path, const std::string& why) {
 // value was read from the file.
 template <class Value, class Read>
 bool load_value(const std::string& path, Value& value, Read read) {
-    std::string error;
-    switch (presence(path, error)) {
-        case Presence::missing: engine::log_line("파일없음 로드실패"); return false;
-        case Presence::unknown: cannot_load(path, error); return false;
-        case Presence::present: break;
+    const auto present = presence(path);
+    if (!present) {
+        cannot_load(path, present.error);
+        return false;
+    }
+    if (!*present) {
+        engine::log_line("파일없음 로드실패");
+        return false;
     }
     const auto file = platform::read_data_file(path);
     if (!file) {
@@ -123,8 +122,8 @@ bool save_bytes(const std::string& path, const profile::Bytes& bytes) {
 // folder that cannot be written leaves memory as it was.
 template <class SetDefault>
 void load_or_create(const std::string& path, void (*load)(), const profile::Bytes& default_file, SetDefault set_default) {
-    std::string error;
-    if (presence(path, error) != Presence::missing) {
+    // Present, or not known to be missing: the loader says what is wrong with it.
+    if (const auto present = presence(path); !present || *present) {
         load();
         return;
     }

@@ -142,8 +142,8 @@ TEST(DataFolderFiles, PlantedLinksAreNeverWrittenThrough) {
     fs::create_symlink(victim, dir.file(".write-test"));
 
     EXPECT_TRUE(platform::save_file_atomically(path, kNew).ok());
-    std::string error;
-    EXPECT_EQ(platform::init_data_folder(dir.str(), error), platform::DataFolder::ready) << error;
+    const auto folder = platform::init_data_folder(dir.str());
+    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
     fs::remove(path);
     fs::create_symlink(victim, path);
     EXPECT_TRUE(platform::save_file_atomically(path, kNew).ok());
@@ -168,8 +168,8 @@ TEST(DataFolderFiles, TakingTheFolderRemovesStaleTemporaries) {
     for (const char* kept : {"Total_Score.dat.tmp", "notes.tmp-12-zz", "a.tmp-x-0123456789abcdef", "Total_Score.dat.unreadable-1"})
         write_bytes(dir.file(kept), kOld);
 
-    std::string error;
-    ASSERT_EQ(platform::init_data_folder(dir.str(), error), platform::DataFolder::ready) << error;
+    const auto folder = platform::init_data_folder(dir.str());
+    ASSERT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
     EXPECT_EQ(names_in(dir), (std::set<std::string>{".lock", "Total_Score.dat", "Total_Score.dat.tmp", "notes.tmp-12-zz",
                                                     "a.tmp-x-0123456789abcdef", "Total_Score.dat.unreadable-1"}));
     EXPECT_EQ(read_bytes(path), kOld);
@@ -248,17 +248,20 @@ TEST(DataFolderFiles, ALockedFolderIsInUse) {
     const int held = ::open(dir.file(".lock").c_str(), O_RDWR | O_CREAT, 0644);
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
-    std::string error;
-    EXPECT_EQ(platform::init_data_folder(dir.str(), error), platform::DataFolder::in_use);
-    EXPECT_EQ(error, "data folder " + dir.str() + " is in use by another program; close it or choose another --data-dir");
-    EXPECT_EQ(platform::init_data_folder(other.str(), error), platform::DataFolder::ready) << error;
+    auto folder = platform::init_data_folder(dir.str());
+    EXPECT_EQ(folder.state, platform::DataFolder::in_use);
+    EXPECT_EQ(folder.error, "data folder " + dir.str() + " is in use by another program; close it or choose another --data-dir");
+    folder = platform::init_data_folder(other.str());
+    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
 
     ::close(held);
-    EXPECT_EQ(platform::init_data_folder(dir.str(), error), platform::DataFolder::ready) << error;
+    folder = platform::init_data_folder(dir.str());
+    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
     // Now ours: another taker is refused, and a switch to another folder lets it go.
     const int taker = ::open(dir.file(".lock").c_str(), O_RDWR);
     EXPECT_NE(::flock(taker, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(platform::init_data_folder(other.str(), error), platform::DataFolder::ready) << error;
+    folder = platform::init_data_folder(other.str());
+    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
     EXPECT_EQ(::flock(taker, LOCK_EX | LOCK_NB), 0);
     ::close(taker);
     EXPECT_EQ(names_in(dir), std::set<std::string>{".lock"});
