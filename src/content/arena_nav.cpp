@@ -15,11 +15,10 @@ uint64_t arena_bake_key(const ArenaDesc& arena) { return engine::nav_bake_key(ar
 engine::Result<std::shared_ptr<engine::NavMesh>> arena_nav_mesh(const std::string& baked_folder,
                                                                 const std::string& scene, const ArenaDesc& arena,
                                                                 std::string& note) {
-    std::string why;
-    auto mesh = engine::load_nav_bake(engine::nav_bake_path(baked_folder, scene), arena_bake_key(arena), why);
+    auto baked = engine::load_nav_bake(engine::nav_bake_path(baked_folder, scene), arena_bake_key(arena));
     note.clear();
-    if (mesh) return engine::Result<std::shared_ptr<engine::NavMesh>>::ok(std::move(mesh));
-    note = "navigation mesh of " + scene + " built at load: bake " + why;
+    if (baked) return baked;
+    note = "navigation mesh of " + scene + " built at load: bake " + baked.error;
     return engine::build_nav_mesh(to_nav_input(arena));
 }
 

@@ -72,32 +72,20 @@ Status write_nav_bake(const std::string& path, uint64_t key, const std::vector<u
     return Status::ok();
 }
 
-std::shared_ptr<NavMesh> load_nav_bake(const std::string& path, uint64_t key, std::string& why) {
+Result<std::shared_ptr<NavMesh>> load_nav_bake(const std::string& path, uint64_t key) {
+    using Loaded = Result<std::shared_ptr<NavMesh>>;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "missing";
-        return nullptr;
-    }
+    if (!in) return Loaded::fail("missing");
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) {
-        why = "unreadable: not a bake";
-        return nullptr;
-    }
-    if (h.key != key) {
-        why = "stale";
-        return nullptr;
-    }
+    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0)
+        return Loaded::fail("unreadable: not a bake");
+    if (h.key != key) return Loaded::fail("stale");
     std::vector<unsigned char> tile(std::istreambuf_iterator<char>(in), {});
-    if (tile.size() != h.tile_size || bake_hash(bytes_of(tile.data(), tile.size())) != h.tile_hash) {
-        why = "unreadable: damaged";
-        return nullptr;
-    }
+    if (tile.size() != h.tile_size || bake_hash(bytes_of(tile.data(), tile.size())) != h.tile_hash)
+        return Loaded::fail("unreadable: damaged");
     auto mesh = load_nav_mesh_data(tile);
-    if (!mesh) {
-        why = "unreadable: " + mesh.error;
-        return nullptr;
-    }
-    return *mesh;
+    if (!mesh) return Loaded::fail("unreadable: " + mesh.error);
+    return mesh;
 }
 
 }  // namespace engine

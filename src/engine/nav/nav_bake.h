@@ -7,7 +7,7 @@
 //                      builder's revision; any change to one of them makes older bakes stale
 //   nav_bake_path()    <folder>/nav/<name>.navmesh, the one place bakes live
 //   write_nav_bake()   stores tile bytes with their key
-//   load_nav_bake()    the mesh of a bake whose key matches; null with the reason otherwise
+//   load_nav_bake()    the mesh of a bake whose key matches, or why not
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,8 +28,8 @@ std::string nav_bake_path(const std::string& folder, const std::string& name);
 // Fails when the file cannot be written whole.
 Status write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile);
 
-// Null with `why` set to "missing", "stale" (the key differs) or "unreadable: ..." (damaged,
-// another format or Detour version). Safe off the game thread.
-std::shared_ptr<NavMesh> load_nav_bake(const std::string& path, uint64_t key, std::string& why);
+// Fails with "missing", "stale" (the key differs) or "unreadable: ..." (damaged, another format or
+// Detour version). Safe off the game thread.
+Result<std::shared_ptr<NavMesh>> load_nav_bake(const std::string& path, uint64_t key);
 
 }  // namespace engine
