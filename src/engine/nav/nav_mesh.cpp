@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/log.h"
+
 namespace engine {
 
 static_assert(std::is_same_v<PolyRef, dtPolyRef>);
@@ -359,7 +361,14 @@ std::optional<SurfacePoint> NavMesh::closest_point(Vec3 p, Vec3 extents) const {
 }
 
 SurfacePoint NavMesh::move_along_surface(const SurfacePoint& from, Vec3 to) const {
-    if (!from.poly || !mesh_->isValidPolyRef(from.poly)) return from;
+    if (!from.poly || !mesh_->isValidPolyRef(from.poly)) {
+        if (!told_foreign_point_)
+            log_line(fmt::format("navigation mesh: a move starts from polygon {}, which is not on this mesh; "
+                                 "the point stays where it is",
+                                 from.poly));
+        told_foreign_point_ = true;
+        return from;
+    }
     constexpr int kMaxVisited = 16;
     dtPolyRef visited[kMaxVisited];
     int nvisited = 0;

@@ -58,6 +58,8 @@ public:
     // Game-thread queries (the query object keeps scratch state).
     std::optional<SurfacePoint> closest_point(Vec3 p, Vec3 extents = kDefaultExtents) const;
     // Moves from `from` towards `to` over the surface, sliding along walls; the result is on the mesh.
+    // A `from` whose polygon is not of this mesh is a caller's mistake: said in the log once, and
+    // `from` comes back unmoved.
     SurfacePoint move_along_surface(const SurfacePoint& from, Vec3 to) const;
     // Same, locating `from` first; returns `from` unchanged when it is not near the mesh.
     Vec3 move_along_surface(Vec3 from, Vec3 to) const;
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<dtQueryFilter> filter_;
     std::vector<int> component_;                           // per polygon of the tile
     int main_component_ = -1;
+    mutable bool told_foreign_point_ = false;
 };
 
 // Fails when the input is empty or Recast/Detour fail; a success holds a mesh. Touches no global state.

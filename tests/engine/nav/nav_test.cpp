@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_mesh.h"
 
@@ -130,6 +131,22 @@ TEST_F(NavTest, MoveAlongSurfaceSlidesAlongAWall) {
     const Vec3 out = mesh_->move_along_surface(Vec3{10.f, 0.f, 15.f}, Vec3{14.f, 0.f, 40.f});
     EXPECT_NEAR(out.z, 19.5f, 0.2f);
     EXPECT_NEAR(out.x, 14.f, 0.2f);
+}
+
+TEST(NavMeshMove, AStartNotOnTheMeshStaysAndIsSaidOnce) {
+    const auto built = build_nav_mesh(room());
+    ASSERT_TRUE(built) << built.error;
+    const NavMesh& mesh = **built;
+    const SurfacePoint foreign[] = {{{-15.f, 0.f, -15.f}, 0}, {{-15.f, 0.f, -15.f}, 0xfffffff0u}};
+    LogCapture log;
+    for (const SurfacePoint& from : foreign) {
+        const SurfacePoint out = mesh.move_along_surface(from, {-10.f, 0.f, -15.f});
+        EXPECT_EQ(out.poly, from.poly);
+        EXPECT_EQ(out.position, from.position);
+    }
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0], "navigation mesh: a move starts from polygon 0, which is not on this mesh; "
+                              "the point stays where it is");
 }
 
 TEST_F(NavTest, MoveAlongSurfaceNeverLeavesTheMesh) {
