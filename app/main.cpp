@@ -87,7 +87,9 @@ struct Drive {
         return true;
     }
     bool after() {
-        if (replayer && !replayer->frame_done(error)) {
+        if (!replayer) return true;
+        if (auto done = replayer->frame_done(); !done) {
+            error = std::move(done.error);
             went_off = true;
             return false;
         }
@@ -100,12 +102,12 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive, Present
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
-    std::string error;
-    if (!parse_options(std::vector<std::string>(argv + 1, argv + argc), opt, error)) {
-        std::fprintf(stderr, "trail-arena: %s\n%s", error.c_str(), usage_text());
+    auto parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::fprintf(stderr, "trail-arena: %s\n%s", parsed.error.c_str(), usage_text());
         return 2;
     }
+    const Options opt = std::move(*parsed);
     if (opt.help) {
         std::fputs(usage_text(), stdout);
         std::fputs("\n", stdout);
@@ -117,14 +119,16 @@ int main(int argc, char** argv) {
     std::string data_dir = opt.data_dir;
     if (!opt.replay.empty()) {
         replayer.emplace();
-        if (const int code = replayer->open(opt.replay, error)) {
-            std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
-            return code;
+        if (const auto opened = replayer->open(opt.replay); !opened) {
+            std::fprintf(stderr, "trail-arena: %s\n", opened.error.c_str());
+            return opened.exit_code;
         }
-        if (!replayer->choose_data_folder(opt.data_dir, data_dir, error)) {
-            std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
+        const auto folder = replayer->choose_data_folder(opt.data_dir);
+        if (!folder) {
+            std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
             return 3;
         }
+        data_dir = *folder;
     }
     // An unseeded run draws its seed here, so a recording can keep it.
     const uint64_t seed = replayer ? replayer->recording().seed
@@ -148,9 +152,11 @@ int main(int argc, char** argv) {
         engine::log_line("trail-arena: " + folder.error + "; progress will not be saved");
     }
     GAME_SUPER::Class_Init();
-    if (replayer && !replayer->place_profile(error)) {
-        std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
-        return 3;
+    if (replayer) {
+        if (const auto placed = replayer->place_profile(); !placed) {
+            std::fprintf(stderr, "trail-arena: %s\n", placed.error.c_str());
+            return 3;
+        }
     }
     std::optional<Recorder> recorder;
     if (!opt.record.empty()) recorder.emplace(opt.record, seed, start_scene);
@@ -189,14 +195,22 @@ int main(int argc, char** argv) {
     }
     if (replayer && !status) {
         // A replay cut short by --frames or a closed window has nothing to compare.
-        if (drive.went_off || (!replayer->has_frame() && !replayer->check_end(world, drive.error))) {
+        if (!drive.went_off && !replayer->has_frame()) {
+            if (auto end = replayer->check_end(world); !end) {
+                drive.error = std::move(end.error);
+                drive.went_off = true;
+            }
+        }
+        if (drive.went_off) {
             std::fprintf(stderr, "trail-arena: %s: %s\n", opt.replay.c_str(), drive.error.c_str());
             status = kExitReplayWentOff;
         }
     }
-    if (recorder && !status && !recorder->finish(world, error)) {
-        std::fprintf(stderr, "trail-arena: %s\n", error.c_str());
-        status = kExitRecordingUnwritable;
+    if (recorder && !status) {
+        if (const auto written = recorder->finish(world); !written) {
+            std::fprintf(stderr, "trail-arena: %s\n", written.error.c_str());
+            status = kExitRecordingUnwritable;
+        }
     }
     nlohmann::json shown;
 #if TA_HAVE_GFX
@@ -211,11 +225,10 @@ namespace {
 #if TA_HAVE_GFX
 int run_windowed(engine::World& world, const Options& opt, Drive& drive, Presentation& presentation) {
     engine::gfx::Window window;
-    std::string error;
     engine::gfx::WindowOptions shape = presentation.window_options();
     shape.keep_shown_frame = !opt.screenshot.empty();
-    if (!window.open(shape, error)) {
-        std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", error.c_str());
+    if (const auto opened = window.open(shape); !opened) {
+        std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", opened.error.c_str());
         return 5;
     }
     window.on_escape = [&world] { content::on_escape(world); };
@@ -240,9 +253,11 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive, Present
             return true;
         });
     presentation.finish(window);
-    if (!opt.screenshot.empty() && !window.save_screenshot(world, opt.screenshot, error)) {
-        std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", error.c_str());
-        return 6;
+    if (!opt.screenshot.empty()) {
+        if (const auto saved = window.save_screenshot(world, opt.screenshot); !saved) {
+            std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", saved.error.c_str());
+            return 6;
+        }
     }
     return 0;
 }

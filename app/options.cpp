@@ -63,14 +63,13 @@ const char* help_text() {
            "went off its recording; 23: a recording that cannot be written.\n";
 }
 
-bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error) {
+engine::Result<Options> parse_options(const std::vector<std::string>& args) {
+    using Parsed = engine::Result<Options>;
+    Options out;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
+            if (i + 1 >= args.size()) return false;
             v = args[++i];
             return true;
         };
@@ -84,81 +83,70 @@ bool parse_options(const std::vector<std::string>& args, Options& out, std::stri
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--data-dir") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             if (v.empty()) {
-                error = "--data-dir needs a folder";
-                return false;
+                return Parsed::fail("--data-dir needs a folder");
             }
             out.data_dir = v;
         } else if (a == "--seed") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             uint64_t n = 0;
             if (!parse_u64(v, n)) {
-                error = "--seed needs a whole number, got \"" + v + "\"";
-                return false;
+                return Parsed::fail("--seed needs a whole number, got \"" + v + "\"");
             }
             out.seed = n;
         } else if (a == "--name") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             out.name = v;
         } else if (a == "--frames") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             uint64_t n = 0;
             if (!parse_u64(v, n) || n == 0) {
-                error = "--frames needs a positive whole number, got \"" + v + "\"";
-                return false;
+                return Parsed::fail("--frames needs a positive whole number, got \"" + v + "\"");
             }
             out.frames = n;
         } else if (a == "--screenshot") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             if (v.size() < 5 || v.substr(v.size() - 4) != ".png") {
-                error = "--screenshot needs a file name ending in .png";
-                return false;
+                return Parsed::fail("--screenshot needs a file name ending in .png");
             }
             out.screenshot = v;
         } else if (a == "--window") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             if (!parse_size(v, out.window_w, out.window_h)) {
-                error = "--window needs WIDTHxHEIGHT (64 to 16384 pixels each), got \"" + v + "\"";
-                return false;
+                return Parsed::fail("--window needs WIDTHxHEIGHT (64 to 16384 pixels each), got \"" + v + "\"");
             }
             out.window_given = true;
         } else if (a == "--scene") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             out.scene = v;
         } else if (a == "--dump-state") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             if (v.empty()) {
-                error = "--dump-state needs a file name";
-                return false;
+                return Parsed::fail("--dump-state needs a file name");
             }
             out.dump_state = v;
         } else if (a == "--record" || a == "--replay") {
-            if (!value(v)) return false;
+            if (!value(v)) return Parsed::fail(a + " needs a value");
             if (v.empty()) {
-                error = a + " needs a file name";
-                return false;
+                return Parsed::fail(a + " needs a file name");
             }
             (a == "--record" ? out.record : out.replay) = v;
         } else {
-            error = "unknown argument \"" + a + "\"";
-            return false;
+            return Parsed::fail("unknown argument \"" + a + "\"");
         }
     }
     if (!out.replay.empty()) {
         if (!out.record.empty()) {
-            error = "--record and --replay do not go together";
-            return false;
+            return Parsed::fail("--record and --replay do not go together");
         }
         // The recording holds these; a different one would only replay a different match.
         if (out.seed || out.autoplay || out.name || out.scene != "Main") {
-            error = "--replay takes the seed, the start scene and the input from the recording; drop --seed, --scene, --autoplay and --name";
-            return false;
+            return Parsed::fail("--replay takes the seed, the start scene and the input from the recording; drop --seed, --scene, --autoplay and --name");
         }
     }
     if (out.bonus && !out.autoplay) {
-        error = "--bonus only works with --autoplay";
-        return false;
+        return Parsed::fail("--bonus only works with --autoplay");
     }
-    return true;
+    return Parsed::ok(std::move(out));
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 struct Options {
     bool headless = false;
     std::string data_dir;                 // empty: the platform's default folder
@@ -24,7 +26,7 @@ struct Options {
     bool help = false;
 };
 
-// False with a message in `error` for a bad command line.
-bool parse_options(const std::vector<std::string>& args, Options& out, std::string& error);
+// Fails with a message for a bad command line.
+engine::Result<Options> parse_options(const std::vector<std::string>& args);
 const char* usage_text();   // the synopsis, printed with a bad command line
 const char* help_text();    // --help: the synopsis and what every flag means

@@ -26,8 +26,7 @@ engine::gfx::WindowOptions Presentation::window_options() const {
 }
 
 void Presentation::start(engine::gfx::Window& window) {
-    std::string error;
-    if (!device_.open(mixer_, error)) engine::log_line("no sound: " + error);
+    if (const auto opened = device_.open(mixer_); !opened) engine::log_line("no sound: " + opened.error);
     window.on_mute = [this] { toggle_mute(); };
 }
 

@@ -105,84 +105,63 @@ void Recorder::note_result(bool bonus) {
     rec_.bonus = bonus;
 }
 
-bool Recorder::finish(const engine::World& world, std::string& error) {
+engine::Status Recorder::finish(const engine::World& world) {
     rec_.end_digest = end_state_digest(world);
     const std::string bytes = engine::encode_recording(rec_);
     const std::string part = path_ + ".part";
     std::error_code ec;
     if (!write_file(part, bytes)) {
         fs::remove(part, ec);
-        error = "cannot write the recording " + path_;
-        return false;
+        return engine::Status::fail("cannot write the recording " + path_);
     }
     fs::rename(part, path_, ec);
     if (ec) {
+        const std::string why = ec.message();
         fs::remove(part, ec);
-        error = "cannot write the recording " + path_ + ": " + ec.message();
-        return false;
+        return engine::Status::fail("cannot write the recording " + path_ + ": " + why);
     }
-    return true;
+    return engine::Status::ok();
 }
 
 // ------------------------------------------------------------------------------------ Replayer
 
-int Replayer::open(const std::string& path, std::string& error) {
+ReplayOpen Replayer::open(const std::string& path) {
     const std::optional<std::string> bytes = read_file(path);
-    if (!bytes) {
-        error = "cannot read the recording " + path;
-        return kExitRecordingUnreadable;
-    }
+    if (!bytes) return {kExitRecordingUnreadable, "cannot read the recording " + path};
     const engine::ReadResult r = engine::decode_recording(*bytes, rec_);
-    if (r.error == engine::RecordingError::OtherFormat) {
-        error = path + ": " + r.message;
-        return kExitRecordingOtherVersion;
-    }
-    if (!r) {
-        error = path + ": " + r.message;
-        return kExitRecordingUnreadable;
-    }
-    if (rec_.version != program_version()) {
-        error = path + ": recorded by trail-arena " + rec_.version + "; this is " + program_version() +
-                ", which would not replay it the same";
-        return kExitRecordingOtherVersion;
-    }
-    return 0;
+    if (r.error == engine::RecordingError::OtherFormat) return {kExitRecordingOtherVersion, path + ": " + r.message};
+    if (!r) return {kExitRecordingUnreadable, path + ": " + r.message};
+    if (rec_.version != program_version())
+        return {kExitRecordingOtherVersion, path + ": recorded by trail-arena " + rec_.version + "; this is " +
+                                                program_version() + ", which would not replay it the same"};
+    return {};
 }
 
-bool Replayer::choose_data_folder(const std::string& data_dir, std::string& folder, std::string& error) {
+engine::Result<std::string> Replayer::choose_data_folder(const std::string& data_dir) {
     if (!data_dir.empty()) {
         given_folder_ = true;
-        folder = data_dir;
-        return true;
+        return engine::Result<std::string>::ok(data_dir);
     }
     std::string pattern = (fs::temp_directory_path() / "trail-arena-replay-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        error = "cannot make a temporary data folder for the replay";
-        return false;
-    }
+    if (!mkdtemp(pattern.data()))
+        return engine::Result<std::string>::fail("cannot make a temporary data folder for the replay");
     temp_folder_ = pattern;
-    folder = pattern;
-    return true;
+    return engine::Result<std::string>::ok(pattern);
 }
 
-bool Replayer::place_profile(std::string& error) {
+engine::Status Replayer::place_profile() {
     for (const std::string* p : profile_paths()) {
         const std::string name = fs::path(*p).filename().string();
         const std::string* recorded = nullptr;
         for (const auto& [file, bytes] : rec_.files)
             if (file == name) recorded = &bytes;
         const std::optional<std::string> present = read_file(*p);
-        if (given_folder_ && present && (!recorded || *present != *recorded)) {
-            error = "the data folder holds another profile than the recorded run started with (" + name +
-                    "); give an empty folder, or none";
-            return false;
-        }
-        if (recorded && !present && !write_file(*p, *recorded)) {
-            error = "cannot write " + *p;
-            return false;
-        }
+        if (given_folder_ && present && (!recorded || *present != *recorded))
+            return engine::Status::fail("the data folder holds another profile than the recorded run started with (" +
+                                        name + "); give an empty folder, or none");
+        if (recorded && !present && !write_file(*p, *recorded)) return engine::Status::fail("cannot write " + *p);
     }
-    return true;
+    return engine::Status::ok();
 }
 
 void Replayer::attach(engine::World& world) {
@@ -211,18 +190,17 @@ float Replayer::feed(engine::World& world) {
     return f.dt;
 }
 
-bool Replayer::frame_done(std::string& error) {
+engine::Status Replayer::frame_done() {
     const bool read_all = progress_read_ == rec_.frames[next_ - 1].load_progress.size();
-    if (loads_due_ == 0 && read_all && !progress_off_) return true;
-    error = "the replay went off its recording at frame " + std::to_string(next_) +
-            (loads_due_ ? " (a scene load it recorded did not happen)" : " (a scene load's progress was read otherwise)");
-    return false;
+    if (loads_due_ == 0 && read_all && !progress_off_) return engine::Status::ok();
+    return engine::Status::fail(
+        "the replay went off its recording at frame " + std::to_string(next_) +
+        (loads_due_ ? " (a scene load it recorded did not happen)" : " (a scene load's progress was read otherwise)"));
 }
 
-bool Replayer::check_end(const engine::World& world, std::string& error) const {
-    if (end_state_digest(world) == rec_.end_digest) return true;
-    error = "the replay ended in another state than the recorded run";
-    return false;
+engine::Status Replayer::check_end(const engine::World& world) const {
+    if (end_state_digest(world) == rec_.end_digest) return engine::Status::ok();
+    return engine::Status::fail("the replay ended in another state than the recorded run");
 }
 
 Replayer::~Replayer() {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/result.h"
 #include "engine/input/recording.h"
 
 namespace engine {
@@ -36,8 +37,8 @@ public:
     Recorder(std::string path, uint64_t seed, std::string start_scene);
     void attach(engine::World& world);   // before the first frame
     void note_result(bool bonus);        // the autopilot printed the result before this frame
-    // Writes the file (all at once, so a failed write leaves no half file). False with a message.
-    bool finish(const engine::World& world, std::string& error);
+    // Writes the file (all at once, so a failed write leaves no half file).
+    engine::Status finish(const engine::World& world);
 
 private:
     engine::RecordedFrame& current();   // the entry of the frame the world is running
@@ -49,26 +50,34 @@ private:
     engine::RecordedFrame before_first_;
 };
 
+// A recording opened, or the exit code the program ends with and why. An exit code rides along, so
+// this is not a plain Status: an unreadable recording and one of another version exit differently.
+struct ReplayOpen {
+    int exit_code = 0;
+    std::string error;   // empty exactly when exit_code is 0
+    explicit operator bool() const { return exit_code == 0; }
+};
+
 class Replayer {
 public:
-    // Reads and checks the file; the exit code (0 on success) and a message.
-    int open(const std::string& path, std::string& error);
+    // Reads and checks the file.
+    ReplayOpen open(const std::string& path);
     const engine::Recording& recording() const { return rec_; }
 
     // Where the run keeps its profile: `data_dir` when given, else a fresh temporary folder that
-    // is removed again at exit. Call before the data folder is set up.
-    bool choose_data_folder(const std::string& data_dir, std::string& folder, std::string& error);
+    // is removed again at exit; the folder chosen. Call before the data folder is set up.
+    engine::Result<std::string> choose_data_folder(const std::string& data_dir);
     // Puts the profile files the recorded run started with into the data folder (after the
     // profile's paths are set). A given folder that holds another profile is refused.
-    bool place_profile(std::string& error);
+    engine::Status place_profile();
 
     void attach(engine::World& world);
     bool has_frame() const { return next_ < rec_.frames.size(); }
     float feed(engine::World& world);   // before a frame: its input; returns its frame time
-    // After the frame: false (with a message) when the game did not take the recorded loads.
-    bool frame_done(std::string& error);
-    // After the last frame: false (with a message) when the state differs from the recorded one.
-    bool check_end(const engine::World& world, std::string& error) const;
+    // After the frame: fails when the game did not take the recorded loads.
+    engine::Status frame_done();
+    // After the last frame: fails when the state differs from the recorded one.
+    engine::Status check_end(const engine::World& world) const;
     ~Replayer();
 
 private:

@@ -122,8 +122,7 @@ gfx::Window& window(int width = 1280, int height = 720) {
         options.vsync = false;
         options.paced = false;   // the frame's own cost, not the 60 Hz sleep
         options.resizable = false;
-        std::string error;
-        if (!w.open(options, error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        if (const auto opened = w.open(options); !opened) std::fprintf(stderr, "bench_render: %s\n", opened.error.c_str());
     }
     return w;
 }

@@ -22,12 +22,10 @@ void SDLCALL fill(void* userdata, Uint8* stream, int bytes) {
 
 AudioDevice::~AudioDevice() { close(); }
 
-bool AudioDevice::open(audio::Mixer& mixer, std::string& error) {
-    if (device_) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = std::string("cannot start SDL audio: ") + SDL_GetError();
-        return false;
-    }
+Status AudioDevice::open(audio::Mixer& mixer) {
+    if (device_) return Status::ok();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return Status::fail(std::string("cannot start SDL audio: ") + SDL_GetError());
     SDL_AudioSpec want{};
     want.freq = audio::kSampleRate;
     want.format = AUDIO_S16SYS;
@@ -39,14 +37,14 @@ bool AudioDevice::open(audio::Mixer& mixer, std::string& error) {
     // No changes allowed: SDL converts to whatever the card wants, the mixer always sees this format.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!device_) {
-        error = std::string("cannot open a sound device: ") + SDL_GetError();
+        const std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return Status::fail("cannot open a sound device: " + why);
     }
     const char* name = SDL_GetCurrentAudioDriver();
     driver_ = name ? name : "";
     SDL_PauseAudioDevice(device_, 0);
-    return true;
+    return Status::ok();
 }
 
 void AudioDevice::close() {

@@ -5,10 +5,12 @@
 //
 //   engine::audio::Mixer mixer;
 //   engine::gfx::AudioDevice device;
-//   if (!device.open(mixer, error)) log_line(...);   // the game plays on without sound
+//   if (auto opened = device.open(mixer); !opened) log_line(...);   // the game plays on without sound
 //   ...
 //   device.close();   // before SDL is shut down
 #include <string>
+
+#include "engine/core/result.h"
 
 namespace engine::audio {
 class Mixer;
@@ -23,7 +25,7 @@ public:
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;
 
-    bool open(audio::Mixer& mixer, std::string& error);   // 44.1 kHz, 16-bit stereo
+    Status open(audio::Mixer& mixer);   // 44.1 kHz, 16-bit stereo
     void close();
     bool is_open() const { return device_ != 0; }
     const std::string& driver() const { return driver_; }   // SDL's name for it ("pulseaudio", "disk", ...)

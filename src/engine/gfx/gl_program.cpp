@@ -6,7 +6,7 @@ namespace engine::gfx {
 
 namespace {
 
-GLuint compile(GLenum type, const char* source, std::string& error) {
+Result<GLuint> compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -17,29 +17,29 @@ GLuint compile(GLenum type, const char* source, std::string& error) {
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(std::size_t(len > 0 ? len : 1), '\0');
         glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
         glDeleteShader(shader);
-        return 0;
+        return Result<GLuint>::fail(std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " +
+                                    log.data());
     }
-    return shader;
+    return Result<GLuint>::ok(shader);
 }
 
 }  // namespace
 
-GLuint link_program(const char* vertex_source, const char* fragment_source, std::string& error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex_source, error);
-    if (!vs) return 0;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment_source, error);
+Result<GLuint> link_program(const char* vertex_source, const char* fragment_source) {
+    const auto vs = compile(GL_VERTEX_SHADER, vertex_source);
+    if (!vs) return vs;
+    const auto fs = compile(GL_FRAGMENT_SHADER, fragment_source);
     if (!fs) {
-        glDeleteShader(vs);
-        return 0;
+        glDeleteShader(*vs);
+        return fs;
     }
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
+    glAttachShader(program, *vs);
+    glAttachShader(program, *fs);
     glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    glDeleteShader(*vs);
+    glDeleteShader(*fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
@@ -47,11 +47,10 @@ GLuint link_program(const char* vertex_source, const char* fragment_source, std:
         glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
         std::vector<char> log(std::size_t(len > 0 ? len : 1), '\0');
         glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-        error = std::string("shader link: ") + log.data();
         glDeleteProgram(program);
-        return 0;
+        return Result<GLuint>::fail(std::string("shader link: ") + log.data());
     }
-    return program;
+    return Result<GLuint>::ok(program);
 }
 
 }  // namespace engine::gfx

@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace engine::gfx {
 
-// 0 on failure, with the compiler's or linker's message in `error`.
-GLuint link_program(const char* vertex_source, const char* fragment_source, std::string& error);
+// The linked program (never 0), or the compiler's or linker's message.
+Result<GLuint> link_program(const char* vertex_source, const char* fragment_source);
 
 }  // namespace engine::gfx

@@ -124,9 +124,9 @@ struct MeshProgram {
     GLint u_view_proj = -1, u_color = -1, u_light_dir = -1, u_light_color = -1, u_ambient = -1;
 };
 
-GLuint link_surface_program(int surface, std::string& error) {
+Result<GLuint> link_surface_program(int surface) {
     const std::string head = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n";
-    return link_program((head + kVertexShader).c_str(), (head + kFragmentShader).c_str(), error);
+    return link_program((head + kVertexShader).c_str(), (head + kFragmentShader).c_str());
 }
 
 struct GroupKey {
@@ -231,20 +231,22 @@ SceneRenderer::~SceneRenderer() {
     glDeleteProgram(state_->spot_program);
 }
 
-bool SceneRenderer::init(std::string& error) {
+Status SceneRenderer::init() {
     State& s = *state_;
     for (int surface = 0; surface < kSurfaces; ++surface) {
         MeshProgram& p = s.programs[std::size_t(surface)];
-        p.id = link_surface_program(surface, error);
-        if (!p.id) return false;
+        const auto linked = link_surface_program(surface);
+        if (!linked) return Status::fail(linked.error);
+        p.id = *linked;
         p.u_view_proj = glGetUniformLocation(p.id, "u_view_proj");
         p.u_color = glGetUniformLocation(p.id, "u_color");
         p.u_light_dir = glGetUniformLocation(p.id, "u_light_dir");
         p.u_light_color = glGetUniformLocation(p.id, "u_light_color");
         p.u_ambient = glGetUniformLocation(p.id, "u_ambient");
     }
-    s.spot_program = link_program(kSpotVertexShader, kSpotFragmentShader, error);
-    if (!s.spot_program) return false;
+    const auto spot = link_program(kSpotVertexShader, kSpotFragmentShader);
+    if (!spot) return Status::fail(spot.error);
+    s.spot_program = *spot;
     s.u_spot_view_proj = glGetUniformLocation(s.spot_program, "u_view_proj");
     glGenVertexArrays(1, &s.spot_vao);
     glGenBuffers(1, &s.spot_quad);
@@ -283,7 +285,7 @@ bool SceneRenderer::init(std::string& error) {
         }
     }
     glBindVertexArray(0);
-    return true;
+    return Status::ok();
 }
 
 int SceneRenderer::instances_drawn() const { return state_->instances; }

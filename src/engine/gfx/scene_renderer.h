@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 #include "engine/gfx/decor.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    bool init(std::string& error);     // compiles shaders, uploads meshes; needs a current context
+    Status init();                     // compiles shaders, uploads meshes; needs a current context
     // Clears the viewport to the camera's colour and draws, with the decor when given. Returns the
     // draw calls issued.
     int draw(const World& world, Vec2 viewport_px, const Decor* decor = nullptr);

@@ -165,22 +165,20 @@ Window::~Window() { close(); }
 
 bool Window::is_open() const { return state_->window != nullptr; }
 
-bool Window::open(int width, int height, std::string& error) {
+Status Window::open(int width, int height) {
     WindowOptions options;
     options.width = width;
     options.height = height;
-    return open(options, error);
+    return open(options);
 }
 
-bool Window::open(const WindowOptions& options, std::string& error) {
+Status Window::open(const WindowOptions& options) {
     State& s = *state_;
-    if (s.window) return true;
+    if (s.window) return Status::ok();
     // Fingers are read as fingers; SDL's mouse copies of them are ignored below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
-        return false;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return Status::fail(std::string("cannot start SDL video: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -191,15 +189,15 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     s.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 std::max(1, options.width), std::max(1, options.height), flags);
     if (!s.window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        const std::string why = SDL_GetError();
         SDL_Quit();
-        return false;
+        return Status::fail("cannot open a window: " + why);
     }
     s.context = SDL_GL_CreateContext(s.window);
     if (!s.context) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        const std::string why = SDL_GetError();
         close();
-        return false;
+        return Status::fail("cannot create an OpenGL 3.3 core context: " + why);
     }
     SDL_GL_MakeCurrent(s.window, s.context);
     s.paced = options.paced;
@@ -212,18 +210,17 @@ bool Window::open(const WindowOptions& options, std::string& error) {
     s.deadline = Clock::now();
     s.remember_size();
     s.scene = std::make_unique<SceneRenderer>();
-    if (!s.scene->init(error)) {
+    if (auto scene = s.scene->init(); !scene) {
         close();
-        return false;
+        return scene;
     }
     if (!s.ui.init()) {
-        error = "cannot start the UI renderer";
         close();
-        return false;
+        return Status::fail("cannot start the UI renderer");
     }
     SDL_StopTextInput();   // on only while a field is in edit
     s.last_tick = SDL_GetPerformanceCounter();
-    return true;
+    return Status::ok();
 }
 
 void Window::close() {
@@ -372,36 +369,25 @@ void Window::set_banner(std::string text, float alpha) {
     state_->drawn.banner_alpha = alpha;
 }
 
-bool Window::save_screenshot(const World& world, const std::string& path, std::string& error) {
+Status Window::save_screenshot(const World& world, const std::string& path) {
     State& s = *state_;
-    if (!s.window) {
-        error = "no window to take a screenshot of";
-        return false;
-    }
+    if (!s.window) return Status::fail("no window to take a screenshot of");
     std::vector<unsigned char> pixels;
     int w = 0, h = 0;
     if (world.drawing_held()) {
         // A scene that has just come in is not on screen yet: the picture is the last one shown.
-        if (s.shown_pixels.empty()) {
-            error = s.keep_shown ? "no frame has been shown yet" : "the frame shown was not kept";
-            return false;
-        }
+        if (s.shown_pixels.empty())
+            return Status::fail(s.keep_shown ? "no frame has been shown yet" : "the frame shown was not kept");
         pixels = s.shown_pixels;
         w = s.shown_w;
         h = s.shown_h;
     } else {
         s.draw(world, 0.f);
-        if (!s.read_back(pixels, w, h)) {
-            error = "the window has no area to take a screenshot of";
-            return false;
-        }
+        if (!s.read_back(pixels, w, h)) return Status::fail("the window has no area to take a screenshot of");
         SDL_GL_SwapWindow(s.window);
     }
-    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) return Status::fail("cannot write " + path);
+    return Status::ok();
 }
 
 Vec2 Window::drawable_size() const { return state_->window ? state_->drawable() : Vec2{0.f}; }

@@ -3,12 +3,12 @@
 // the UI painter. The program's loop, one frame at a time:
 //
 //   engine::gfx::Window window;
-//   if (!window.open(1280, 720, error)) ...;
+//   if (auto opened = window.open(1280, 720); !opened) ...;   // opened.error says why
 //   while (window.poll_events(world)) {      // SDL events -> engine::Input; false on quit
 //       world.step(window.frame_dt());
 //       window.render(world);                // draws and presents the frame
 //   }
-//   window.save_screenshot(world, "shot.png", error);   // the last frame, as a PNG
+//   window.save_screenshot(world, "shot.png");   // the last frame, as a PNG
 //   window.close();
 //
 // Input: mouse button 0 and the first finger drive the primary pointer (pixels, y up); typed
@@ -24,6 +24,7 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/result.h"
 #include "engine/gfx/decor.h"
 
 namespace engine {
@@ -67,8 +68,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool open(int width, int height, std::string& error);   // with the default options
-    bool open(const WindowOptions& options, std::string& error);
+    Status open(int width, int height);   // with the default options
+    Status open(const WindowOptions& options);
     void close();
     bool is_open() const;
 
@@ -80,7 +81,7 @@ public:
     // What every later frame adds to the world (kept by pointer; null for none).
     void set_decor(const Decor* decor);
     // Draws the world once more and writes it as a PNG (read back before presenting).
-    bool save_screenshot(const World& world, const std::string& path, std::string& error);
+    Status save_screenshot(const World& world, const std::string& path);
 
     Vec2 drawable_size() const;        // pixels (more than the window size on high-DPI screens)
     const FrameStats& stats() const;
