@@ -95,9 +95,9 @@ void SceneManager::apply_pending() {
             if (!(take_prepared ? take_prepared(finished) : finished)) continue;
             auto prepared = load->future_.get();   // waits when the gate asks for an unfinished one
             load->prepared_ = true;
-            if (prepared)
+            if (prepared) {
                 load->payload_ = std::move(*prepared);
-            else {
+            } else {
                 load->failed_ = true;
                 load->error_ = std::move(prepared.error);
             }
