@@ -27,7 +27,7 @@ using engine::ObjectRef;
 using engine::Vec3;
 
 constexpr int kMatchFrames = 7200;
-constexpr int kSeeds = 12;
+constexpr int kSeeds = 100;   // at 40 seeds an arena's figures still moved by up to 4 % between seed sets
 constexpr float kStallSpeed = 1.f;
 constexpr float kStallSeconds = 2.f;
 constexpr float kArrivalReach = 0.5f;

@@ -26,14 +26,14 @@ void set_avoidance_qualities(dtCrowd& crowd) {
     }
 }
 
-dtCrowdAgentParams detour_params(const AgentParams& a, bool stopped, uint8_t steering) {
+dtCrowdAgentParams detour_params(const AgentParams& a, bool stopped, uint8_t steering, float neighbour_range) {
     dtCrowdAgentParams p{};
     p.radius = a.radius;
     p.height = a.height;
     p.maxAcceleration = a.acceleration;
     p.maxSpeed = stopped ? 0.f : a.speed;
     // A stopped agent looks for no neighbours, so nobody pushes it aside either.
-    p.collisionQueryRange = stopped ? 0.f : a.radius * 12.f;
+    p.collisionQueryRange = stopped ? 0.f : a.radius * neighbour_range;
     p.pathOptimizationRange = a.radius * 30.f;
     p.separationWeight = 2.f;
     p.updateFlags = steering;
@@ -55,7 +55,7 @@ void zero_motion(dtCrowdAgent& ag) {
 }  // namespace
 
 NavCrowd::NavCrowd(std::shared_ptr<NavMesh> mesh, CrowdOptions options)
-    : mesh_(std::move(mesh)), slots_(1), steering_(options.steering) {
+    : mesh_(std::move(mesh)), slots_(1), steering_(options.steering), neighbour_range_(options.neighbour_range) {
     rebuild(std::max(options.capacity, 1), std::max(options.max_agent_radius, 0.1f));
 }
 
@@ -102,7 +102,7 @@ void NavCrowd::rebuild(int capacity, float max_radius) {
 bool NavCrowd::place(Slot& s, Vec3 position, Vec3 velocity) {
     if (s.agent >= 0) crowd_->removeAgent(s.agent);
     const float pos[3] = {position.x, position.y, position.z};
-    const dtCrowdAgentParams p = detour_params(s.params, s.stopped, steering_);
+    const dtCrowdAgentParams p = detour_params(s.params, s.stopped, steering_, neighbour_range_);
     s.agent = crowd_->addAgent(pos, &p);
     if (s.agent < 0) return false;
     dtCrowdAgent* ag = crowd_->getEditableAgent(s.agent);
@@ -173,7 +173,7 @@ std::optional<Vec3> NavCrowd::destination(AgentHandle h) const {
 }
 
 void NavCrowd::apply_params(const Slot& s) {
-    const dtCrowdAgentParams p = detour_params(s.params, s.stopped, steering_);
+    const dtCrowdAgentParams p = detour_params(s.params, s.stopped, steering_, neighbour_range_);
     crowd_->updateAgentParameters(s.agent, &p);
 }
 

@@ -52,6 +52,10 @@ struct CrowdOptions {
     int capacity = 64;                  // first size; doubles when full
     float max_agent_radius = 1.f;       // grows with the largest agent added
     uint8_t steering = kDefaultSteering;
+    float neighbour_range = 12.f;       // how far an agent looks for others to avoid, in its radii
+    // The crowd steps once every this many frames, over their summed time; in between, objects
+    // glide on at their agents' last velocity. Steering is the crowd's largest per-frame cost.
+    int frames_per_step = 1;
 };
 
 class NavCrowd {
@@ -106,6 +110,7 @@ private:
     float max_radius_ = 0.f;
     int live_ = 0;
     uint8_t steering_;
+    float neighbour_range_;
 };
 
 }  // namespace engine

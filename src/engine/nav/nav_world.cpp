@@ -30,6 +30,9 @@ void NavWorld::set_mesh(std::shared_ptr<NavMesh> mesh, CrowdOptions options) {
     crowd_.reset();
     mesh_ = std::move(mesh);
     if (mesh_) crowd_ = std::make_unique<NavCrowd>(mesh_, options);
+    frames_per_step_ = std::max(options.frames_per_step, 1);
+    frames_waiting_ = 0;
+    time_waiting_ = 0.f;
 }
 
 void NavWorld::update(float dt) {
@@ -51,11 +54,20 @@ void NavWorld::update(float dt) {
         const Vec3 p = a->transform().position();
         if (glm::distance(p, a->synced_position_) > kMovedEpsilon) crowd_->move_by_code(a->handle_, p);
     }
-    crowd_->update(dt);
+    time_waiting_ += dt;
+    const bool step = ++frames_waiting_ >= frames_per_step_;
+    if (step) {
+        crowd_->update(time_waiting_);
+        frames_waiting_ = 0;
+        time_waiting_ = 0.f;
+    }
     for (ComponentId id : agents_) {
         auto* a = static_cast<NavAgent*>(world_.resolve(id));
         if (!a->object().active_in_hierarchy() || !crowd_->valid(a->handle_)) continue;
-        const Vec3 p = crowd_->position(a->handle_);
+        // Between steps an agent stands where the crowd left it; its object glides on.
+        if (!step && a->stopped_) continue;
+        const Vec3 p = step ? crowd_->position(a->handle_)
+                            : crowd_->position(a->handle_) + crowd_->velocity(a->handle_) * time_waiting_;
         Transform& t = a->transform();
         if (a->update_rotation && !a->stopped_) {
             Vec3 v = crowd_->velocity(a->handle_);

@@ -34,6 +34,9 @@ private:
     std::shared_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<ComponentId> agents_;
+    int frames_per_step_ = 1;
+    int frames_waiting_ = 0;     // frames since the crowd last stepped
+    float time_waiting_ = 0.f;   // ... and their time
 };
 
 class NavAgent : public Component {

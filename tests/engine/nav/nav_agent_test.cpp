@@ -73,3 +73,42 @@ TEST_F(NavAgentTest, DeactivatedObjectsLeaveTheCrowdAndComeBackWithTheirDestinat
 }
 
 }  // namespace
+
+// A crowd that steps every other frame: objects still move every frame, without jumps, arrive about
+// when they would have, and code moves still stop at walls.
+TEST(NavCrowdSchedule, ObjectsMoveEveryFrameWhateverTheCrowdsStepRate) {
+    constexpr float kDt = 1.f / 60.f;
+    int arrived_at[2] = {-1, -1};
+    for (int every : {1, 2}) {
+        World world;
+        CrowdOptions options;
+        options.frames_per_step = every;
+        world.nav().set_mesh(open_floor(), options);
+        auto& o = world.create_object("runner");
+        auto& agent = o.add<NavAgent>();
+        agent.set_destination({10.f, 0.f, -10.f});
+        Vec3 last = o.transform().position();
+        for (int frame = 1; frame <= 360 && arrived_at[every - 1] < 0; ++frame) {
+            world.step(kDt);
+            const Vec3 at = o.transform().position();
+            const float step = glm::distance(at, last);
+            if (frame > 10) {
+                EXPECT_GT(step, 0.f) << "stood still in frame " << frame << " (one step every " << every << ")";
+                EXPECT_LT(step, agent.params.speed * kDt * 1.5f) << "jumped in frame " << frame;
+            }
+            last = at;
+            if (glm::distance(Vec3(at.x, 0.f, at.z), Vec3(10.f, 0.f, -10.f)) < 0.6f) arrived_at[every - 1] = frame;
+        }
+        EXPECT_GT(arrived_at[every - 1], 0) << "never arrived, one step every " << every;
+
+        auto& human = world.create_object("human");
+        human.transform().set_position({0.f, 0.f, 5.f});
+        human.add<NavAgent>().set_obstacle_avoidance(Avoidance::none);
+        for (int i = 0; i < 120; ++i) {
+            human.transform().translate_world(Vec3(0.05f, 0.f, 0.1f));
+            world.step(kDt);
+        }
+        EXPECT_LT(human.transform().position().z, 10.f - 0.5f) << "one step every " << every;
+    }
+    EXPECT_NEAR(arrived_at[1], arrived_at[0], 6);
+}
