@@ -107,7 +107,12 @@ struct Window::State {
 
     // Holds the frame back to 60 Hz unless vsync already did.
     void pace() {
-        if (!paced) return;
+        if (!paced) {
+            // Measured frames: wait for the drawing itself, which a software driver may otherwise
+            // put off until its queue fills, a few frames later.
+            glFinish();
+            return;
+        }
         const Clock::time_point now = Clock::now();
         if (vsync) {
             probe(now);

@@ -37,7 +37,7 @@ struct WindowOptions {
     int width = 1280;        // window size in screen points (--window WxH)
     int height = 720;
     bool vsync = true;
-    bool paced = true;       // held to the display's rate; off only to measure the frame itself
+    bool paced = true;       // held to the display's rate; off only to measure the frame itself (each waits until drawn)
     bool resizable = true;
     bool keep_shown_frame = false;   // keep a copy of each frame shown, for a screenshot of what is on screen
     std::string title = "Trail Arena";
