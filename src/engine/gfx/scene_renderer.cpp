@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/frustum.h"
 #include "engine/core/object.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
@@ -183,14 +185,27 @@ struct SceneRenderer::State {
     glm::mat4 view_proj{1.f};
     const Decor* decor = nullptr;
     std::array<MeshBuffers, kMeshKinds> meshes;
+    std::array<float, kMeshKinds> mesh_radius{};   // of the sphere about the origin holding the mesh
+    Frustum frustum{glm::mat4(1.f)};
     GLuint instance_vbo = 0;
     std::size_t instance_capacity = 0;
-    std::unordered_map<GroupKey, std::vector<glm::mat4>, GroupKeyHash> groups;
+    struct Group {
+        std::vector<glm::mat4> models;   // the instances in view
+        bool used = false;               // some renderer had this key this frame, seen or not
+    };
+    std::unordered_map<GroupKey, Group, GroupKeyHash> groups;
     std::vector<glm::mat4> packed;
     int instances = 0;
 
-    void add(MeshKind mesh, Surface surface, Color col, const glm::mat4& model) {
-        groups[GroupKey{int(mesh), int(surface), {col.r, col.g, col.b, col.a}}].push_back(model);
+    // What lies wholly outside the view is left out: its triangles would all be clipped away, so
+    // the picture is the same and the driver never transforms them. Its key is still looked up, so
+    // the map, and with it the order the groups are drawn in, is what it would be without culling.
+    void add(MeshKind mesh, Surface surface, Color col, const Placement& at) {
+        Group& g = groups[GroupKey{int(mesh), int(surface), {col.r, col.g, col.b, col.a}}];
+        g.used = true;
+        const Vec3 s = glm::abs(at.scale);
+        const float radius = mesh_radius[std::size_t(mesh)] * std::max({s.x, s.y, s.z});
+        if (frustum.may_see(at.position, radius * 1.001f + 1e-3f)) g.models.push_back(at.matrix());   // slack for rounding
     }
 
     void collect(const Object& o, const Placement& parent, Restyle style) {
@@ -206,7 +221,7 @@ struct SceneRenderer::State {
             if (!r || !r->visible) continue;
             Color col = r->draw_color();
             if (style.flash > 0.f) col = Color(glm::mix(Vec3(col), Vec3(1.f), style.flash), col.a);
-            add(r->mesh, style.surface, col, here.matrix());
+            add(r->mesh, style.surface, col, here);
         }
         for (const Object* child : o.children()) collect(*child, here, style);
     }
@@ -278,6 +293,8 @@ Status SceneRenderer::init() {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
         m.index_count = GLsizei(data.indices.size());
+        for (const MeshVertex& v : data.vertices)
+            s.mesh_radius[std::size_t(k)] = std::max(s.mesh_radius[std::size_t(k)], glm::length(v.position));
         glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
         for (int col = 0; col < 4; ++col) {
             glEnableVertexAttribArray(GLuint(2 + col));
@@ -329,30 +346,6 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
     s.instances = 0;
     if (!camera || viewport_px.x <= 0.f || viewport_px.y <= 0.f) return 0;
 
-    // Keys unused for a whole frame go (colours that fade would pile up); the rest keep capacity.
-    std::erase_if(s.groups, [](const auto& entry) { return entry.second.empty(); });
-    for (auto& [key, list] : s.groups) list.clear();
-    const std::vector<Object*> all = world.all_objects();
-    for (const Object* o : all)
-        if (!o->parent() && !(o->scene() && o->scene()->awaiting_creation_steps())) s.collect(*o, Placement{}, Restyle{});
-    if (decor)
-        for (const Piece& p : decor->pieces)
-            s.add(p.mesh, Surface::Plain, p.color, Placement{p.position, p.rotation, p.scale}.matrix());
-
-    // Opaque groups first, then the see-through ones over them.
-    std::vector<std::pair<const GroupKey*, const std::vector<glm::mat4>*>> order;
-    s.packed.clear();
-    for (int pass = 0; pass < 2; ++pass)
-        for (const auto& [key, list] : s.groups)
-            if (!list.empty() && (key.color[3] < 1.f) == (pass == 1)) order.emplace_back(&key, &list);
-    for (const auto& [key, list] : order) s.packed.insert(s.packed.end(), list->begin(), list->end());
-    glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
-    if (s.packed.size() > s.instance_capacity) {
-        s.instance_capacity = s.packed.size() * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::mat4)), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.packed.size() * sizeof(glm::mat4)), s.packed.data());
-
     const Transform& ct = camera->object().transform();
     const Vec3 eye = ct.position();
     const glm::mat4 view = decor && decor->view ? glm::lookAtLH(decor->view->eye, decor->view->target, decor->view->up)
@@ -361,6 +354,35 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
                                                  camera->near_plane, camera->far_plane);
     const glm::mat4 view_proj = proj * view;
     s.view_proj = view_proj;
+    s.frustum = Frustum(view_proj);
+
+    // Keys unused for a whole frame go (colours that fade would pile up); the rest keep capacity.
+    std::erase_if(s.groups, [](const auto& entry) { return !entry.second.used; });
+    for (auto& [key, group] : s.groups) {
+        group.models.clear();
+        group.used = false;
+    }
+    const std::vector<Object*> all = world.all_objects();
+    for (const Object* o : all)
+        if (!o->parent() && !(o->scene() && o->scene()->awaiting_creation_steps())) s.collect(*o, Placement{}, Restyle{});
+    if (decor)
+        for (const Piece& p : decor->pieces)
+            s.add(p.mesh, Surface::Plain, p.color, Placement{p.position, p.rotation, p.scale});
+
+    // Opaque groups first, then the see-through ones over them.
+    std::vector<std::pair<const GroupKey*, const std::vector<glm::mat4>*>> order;
+    s.packed.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [key, group] : s.groups)
+            if (!group.models.empty() && (key.color[3] < 1.f) == (pass == 1)) order.emplace_back(&key, &group.models);
+    for (const auto& [key, list] : order) s.packed.insert(s.packed.end(), list->begin(), list->end());
+    glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
+    if (s.packed.size() > s.instance_capacity) {
+        s.instance_capacity = s.packed.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::mat4)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.packed.size() * sizeof(glm::mat4)), s.packed.data());
+
     const Light* light = world.find_first<Light>();
     const Light fallback;
     const Light& l = light ? *light : fallback;
