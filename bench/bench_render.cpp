@@ -1,6 +1,8 @@
 // Frame time of the windowed driver on a match-sized scene: ground, walls, twelve runners,
 // thirty pickups, N trail segments in twelve team colours and the HUD, at 1280x720 with vsync
-// off. Reports the median and 95th percentile frame (render + present) and the draw calls.
+// off. Reports the median and 95th percentile frame (render + present, each waited for until
+// drawn) and the draw calls. BM_RenderFrame sees the whole arena from high up; BM_RenderFollow
+// from where a match's camera follows one runner, which sees a part of it.
 // Without a display it renders through SDL's offscreen (EGL) driver.
 #include <benchmark/benchmark.h>
 
@@ -132,10 +134,17 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-// Args: segments, and the window's width (16:9). The same scene at several sizes tells whether the
-// frame goes on fragments (it grows with the pixels) or on vertices and the driver (it does not).
-void BM_RenderFrame(benchmark::State& state) {
-    const int width = state.range(1) ? int(state.range(1)) : 1280;
+// The match's follow view (12.5 up, 5 back, aimed 4 ahead, 55 degrees high) over a runner
+// heading +z partway out on the rings of segments.
+void follow_runner(World& w) {
+    Camera* cam = w.find_first<Camera>();
+    const Vec3 target{10.f, 0.f, -2.f};
+    cam->object().transform().set_position(target + Vec3(0.f, 12.5f, -5.f));
+    cam->object().transform().look_at(target, {0.f, 0.f, 1.f});
+    cam->fov_degrees = 55.f;
+}
+
+void measure(benchmark::State& state, int width, bool follow) {
     gfx::Window& win = window(width, width * 9 / 16);
     if (!win.is_open()) {
         state.SkipWithError("no window");
@@ -147,6 +156,7 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     World world;
     build_match(world, int(state.range(0)));
+    if (follow) follow_runner(world);
     for (int i = 0; i < 3; ++i) {   // font atlas and buffers settle first
         win.poll_events(world);
         win.render(world);
@@ -165,6 +175,10 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["draw_calls"] = s.scene_draw_calls + s.ui_draw_calls;
     state.counters["instances"] = s.instances;
 }
+
+// Args: segments, and the window's width (16:9). The same scene at several sizes tells whether the
+// frame goes on fragments (it grows with the pixels) or on vertices and the driver (it does not).
+void BM_RenderFrame(benchmark::State& state) { measure(state, state.range(1) ? int(state.range(1)) : 1280, false); }
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"segments", "width"})
     ->Args({1000, 1280})
@@ -173,6 +187,16 @@ BENCHMARK(BM_RenderFrame)
     ->Args({3000, 640})
     ->Args({3000, 1920})
     ->Args({0, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+
+// Arg: segments; at 1280x720.
+void BM_RenderFollow(benchmark::State& state) { measure(state, 1280, true); }
+BENCHMARK(BM_RenderFollow)
+    ->ArgNames({"segments"})
+    ->Arg(3000)
+    ->Arg(6000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
