@@ -1,10 +1,20 @@
 #include "engine/gfx/gl_program.h"
 
+#include <string>
 #include <vector>
 
 namespace engine::gfx {
 
 namespace {
+
+// The driver's log of a shader or program: the same two calls for either, by different names.
+std::string info_log(GLuint id, void (*get_iv)(GLuint, GLenum, GLint*), void (*get_log)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+    GLint len = 0;
+    get_iv(id, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(std::size_t(len > 0 ? len : 1), '\0');
+    get_log(id, GLsizei(log.size()), nullptr, log.data());
+    return log.data();
+}
 
 Result<GLuint> compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
@@ -13,13 +23,9 @@ Result<GLuint> compile(GLenum type, const char* source) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(std::size_t(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+        const std::string log = info_log(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
-        return Result<GLuint>::fail(std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " +
-                                    log.data());
+        return Result<GLuint>::fail(std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log);
     }
     return Result<GLuint>::ok(shader);
 }
@@ -43,12 +49,9 @@ Result<GLuint> link_program(const char* vertex_source, const char* fragment_sour
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
-        std::vector<char> log(std::size_t(len > 0 ? len : 1), '\0');
-        glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+        const std::string log = info_log(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
-        return Result<GLuint>::fail(std::string("shader link: ") + log.data());
+        return Result<GLuint>::fail("shader link: " + log);
     }
     return Result<GLuint>::ok(program);
 }
