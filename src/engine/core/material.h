@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/block_pool.h"
 #include "engine/core/math.h"
 
 namespace engine {
@@ -12,7 +13,9 @@ namespace engine {
 struct Material {
     std::string name;
     Color color{1.f, 1.f, 1.f, 1.f};              // main colour
-    std::map<std::string, Color> properties;     // named colours
+    // Named colours. Every renderer that tints its material owns a copy: pooled nodes keep those
+    // copies off the heap.
+    std::map<std::string, Color, std::less<>, PoolAllocator<std::pair<const std::string, Color>>> properties;
 
     void set_color(const std::string& property, Color value) { properties[property] = value; }
     bool has_color(const std::string& property) const { return properties.count(property) != 0; }

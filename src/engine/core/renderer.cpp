@@ -9,10 +9,10 @@ namespace engine {
 
 Material& MeshRenderer::material() {
     if (!shared_material) {
-        shared_material = std::make_shared<Material>();
+        shared_material = std::allocate_shared<Material>(PoolAllocator<Material>{});
         own_material_ = true;
     } else if (!own_material_) {
-        shared_material = std::make_shared<Material>(*shared_material);
+        shared_material = std::allocate_shared<Material>(PoolAllocator<Material>{}, *shared_material);
         own_material_ = true;
     }
     return *shared_material;
