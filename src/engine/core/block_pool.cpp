@@ -18,7 +18,7 @@ namespace engine {
 #ifdef TA_POOL_OFF
 
 void* pooled_new(std::size_t size) { return ::operator new(size); }
-void pooled_delete(void* block, std::size_t size) noexcept { ::operator delete(block, size); }
+void pooled_delete(void* block, std::size_t) noexcept { ::operator delete(block); }
 
 #else
 
@@ -77,7 +77,7 @@ void* pooled_new(std::size_t size) {
 void pooled_delete(void* block, std::size_t size) noexcept {
     if (!block) return;
     if (size == 0 || size > kLargest) {
-        ::operator delete(block, size);
+        ::operator delete(block);   // unsized: not every compiler declares the sized forms
         return;
     }
     const std::size_t cls = size_class(size);

@@ -22,8 +22,8 @@ struct Pooled {
     static void operator delete(void* block, std::size_t size) noexcept { pooled_delete(block, size); }
     // Over-aligned classes keep to the heap.
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-    static void operator delete(void* block, std::size_t size, std::align_val_t align) noexcept {
-        ::operator delete(block, size, align);
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);   // unsized: not every compiler declares the sized forms
     }
 };
 
