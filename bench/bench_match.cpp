@@ -139,7 +139,7 @@ struct StressPayload {
 
 void register_stress_arena(engine::World& w, const std::string& name, float size) {
     engine::SceneDef def;
-    def.prepare = [size](std::atomic<float>&) -> engine::Result<engine::ScenePayload> {
+    def.prepare = bench::prepare_step([size](std::atomic<float>&) -> bench::Prepared {
         engine::NavMeshInput in;
         in.ground.push_back({{0.f, -0.5f, 0.f}, {size, 1.f, size}, 0.f});
         const float h = size * 0.5f;
@@ -150,10 +150,10 @@ void register_stress_arena(engine::World& w, const std::string& name, float size
         // The large arenas would pass Recast's grid limit at the game's cell size; the floor is
         // open, so coarser cells change nothing the runners meet.
         in.cell_size = std::max(in.agent_radius / 2.f, size / 3000.f);
-        auto mesh = engine::build_nav_mesh(in);
-        if (!mesh) return engine::Result<engine::ScenePayload>::fail(mesh.error);
-        return engine::Result<engine::ScenePayload>::ok(std::make_shared<StressPayload>(StressPayload{*mesh}));
-    };
+        bench::MeshBuilt built = bench::build_mesh(in);
+        if (!built.mesh) return {nullptr, built.error};
+        return {std::make_shared<StressPayload>(StressPayload{built.mesh}), {}};
+    });
     def.build = [size](engine::World& world, engine::Scene&, const engine::ScenePayload& payload) {
         world.nav().set_mesh(std::static_pointer_cast<StressPayload>(payload)->mesh);
         auto& points = world.create_object("Points");

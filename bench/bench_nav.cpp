@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/arena_file.h"
+#include "engine_api.h"
 #include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_mesh.h"
 
@@ -18,17 +19,17 @@ constexpr float kDt = 1.f / 60.f;
 const char* const kArenas[] = {"MAP_1", "MAP_2", "MAP_3", "MAP_4"};
 
 content::ArenaDesc load(int arena) {
-    auto desc = content::read_arena_file(content::arena_path(kArenas[arena]));
-    if (!desc) throw std::runtime_error(desc.error);
-    return *desc;
+    bench::ArenaRead read = bench::read_arena(content::arena_path(kArenas[arena]));
+    if (!read.desc) throw std::runtime_error(read.error);
+    return *read.desc;
 }
 
 std::shared_ptr<engine::NavMesh> build(const content::ArenaDesc& arena, float cell_size = 0.f) {
     engine::NavMeshInput in = content::to_nav_input(arena);
     in.cell_size = cell_size;
-    auto mesh = engine::build_nav_mesh(in);
-    if (!mesh) throw std::runtime_error(mesh.error);
-    return *mesh;
+    bench::MeshBuilt built = bench::build_mesh(in);
+    if (!built.mesh) throw std::runtime_error(built.error);
+    return built.mesh;
 }
 
 // Args: arena index, cell size in hundredths of a unit (0: the default, half the agent radius).

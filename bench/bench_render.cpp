@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine_api.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "engine/gfx/window.h"
@@ -122,9 +123,13 @@ gfx::Window& window(int width = 1280, int height = 720) {
         options.width = open_width = width;
         options.height = open_height = height;
         options.vsync = false;
-        options.paced = false;   // the frame's own cost, not the 60 Hz sleep
         options.resizable = false;
+#ifdef TA_BENCH_ENGINE_NOW
+        options.paced = false;   // the frame's own cost, not the 60 Hz sleep
         if (const auto opened = w.open(options); !opened) std::fprintf(stderr, "bench_render: %s\n", opened.error.c_str());
+#else
+        if (std::string error; !w.open(options, error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+#endif
     }
     return w;
 }

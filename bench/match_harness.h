@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "content/content.h"
+#include "engine_api.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -95,7 +96,7 @@ public:
 // Call before anything that updates is created, so the probe updates first.
 inline void add_probes(engine::World& w, PhaseTimes& times) {
     w.create_object("PhaseProbe").add<PhaseProbe>().times = &times;
-    w.add_to_phase(engine::Phase::UiDispatch, [&times](float) { times.after_nav = Clock::now(); });  // first of its phase
+    bench::after_navigation(w, [&times](float) { times.after_nav = Clock::now(); });
 }
 
 inline void timed_step(engine::World& w, PhaseTimes& times) {
