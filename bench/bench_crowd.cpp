@@ -71,8 +71,11 @@ struct Quality {
                 t.stalled = false;
             }
             if (!(p->taget_pos == t.target)) {
-                // Arrival is judged where the runner stood when the wander routine last looked.
-                if (glm::distance(t.last, t.target_at) <= kArrivalReach + 0.05f) arrivals += 1.0;
+                // The wander routine runs after navigation, so it judged arrival where the runner
+                // stands now. (Judging it one frame back, as this did, counted an arrival only if
+                // the last frame's move was short, which made the figure follow the crowd's step
+                // schedule rather than the paths.)
+                if (glm::distance(at, t.target_at) <= kArrivalReach + 0.01f) arrivals += 1.0;
                 else retargets += 1.0;
                 t.target = p->taget_pos;
                 t.target_at = p->taget_pos->transform().position();
