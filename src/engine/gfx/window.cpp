@@ -83,27 +83,24 @@ struct Window::State {
     FramesShown shown{};
     Clock::time_point first_shown;
     bool keep_shown = false;
-    std::vector<unsigned char> shown_pixels;   // the last frame shown, top row first, when kept
-    int shown_w = 0, shown_h = 0;
+    // A frame as GL reads it: RGBA rows bottom up. `last_shown` is the last one on screen, when kept.
+    struct Pixels {
+        std::vector<unsigned char> rgba;
+        int w = 0, h = 0;
+    };
+    Pixels last_shown;
 
-    // The back buffer as RGBA rows top down (GL's run bottom up), opaque whatever alpha was drawn.
-    bool read_back(std::vector<unsigned char>& out, int& w, int& h) {
+    bool read_back(Pixels& out) {
         const Vec2 size = drawable();
-        w = int(size.x);
-        h = int(size.y);
-        if (w <= 0 || h <= 0) return false;
-        const std::size_t row = std::size_t(w) * 4;
-        bottom_up.resize(row * std::size_t(h));
+        out.w = int(size.x);
+        out.h = int(size.y);
+        if (out.w <= 0 || out.h <= 0) return false;
+        out.rgba.resize(std::size_t(out.w) * std::size_t(out.h) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-        out.resize(bottom_up.size());
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&out[std::size_t(y) * row], &bottom_up[std::size_t(h - 1 - y) * row], row);
-        for (std::size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+        glReadPixels(0, 0, out.w, out.h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
         return true;
     }
-    std::vector<unsigned char> bottom_up;
 
     // Holds the frame back to 60 Hz unless vsync already did.
     void pace() {
@@ -342,7 +339,7 @@ void Window::render(const World& world) {
     // window keeps the last picture.
     if (world.drawing_held()) return;
     s.draw(world, s.dt);
-    if (s.keep_shown && !s.read_back(s.shown_pixels, s.shown_w, s.shown_h)) s.shown_pixels.clear();
+    if (s.keep_shown && !s.read_back(s.last_shown)) s.last_shown.rgba.clear();
     SDL_GL_SwapWindow(s.window);
     s.pace();
     const Clock::time_point now = Clock::now();
@@ -377,21 +374,25 @@ void Window::set_banner(std::string text, float alpha) {
 Status Window::save_screenshot(const World& world, const std::string& path) {
     State& s = *state_;
     if (!s.window) return Status::fail("no window to take a screenshot of");
-    std::vector<unsigned char> pixels;
-    int w = 0, h = 0;
+    State::Pixels drawn;
+    const State::Pixels* frame = &drawn;
     if (world.drawing_held()) {
         // A scene that has just come in is not on screen yet: the picture is the last one shown.
-        if (s.shown_pixels.empty())
+        if (s.last_shown.rgba.empty())
             return Status::fail(s.keep_shown ? "no frame has been shown yet" : "the frame shown was not kept");
-        pixels = s.shown_pixels;
-        w = s.shown_w;
-        h = s.shown_h;
+        frame = &s.last_shown;
     } else {
         s.draw(world, 0.f);
-        if (!s.read_back(pixels, w, h)) return Status::fail("the window has no area to take a screenshot of");
+        if (!s.read_back(drawn)) return Status::fail("the window has no area to take a screenshot of");
         SDL_GL_SwapWindow(s.window);
     }
-    if (!stbi_write_png(path.c_str(), w, h, 4, pixels.data(), w * 4)) return Status::fail("cannot write " + path);
+    // GL rows run bottom up, PNG rows top down; the window is opaque whatever alpha was drawn.
+    const std::size_t row = std::size_t(frame->w) * 4;
+    std::vector<unsigned char> png(frame->rgba.size());
+    for (int y = 0; y < frame->h; ++y)
+        std::memcpy(&png[std::size_t(y) * row], &frame->rgba[std::size_t(frame->h - 1 - y) * row], row);
+    for (std::size_t i = 3; i < png.size(); i += 4) png[i] = 255;
+    if (!stbi_write_png(path.c_str(), frame->w, frame->h, 4, png.data(), int(row))) return Status::fail("cannot write " + path);
     return Status::ok();
 }
 
