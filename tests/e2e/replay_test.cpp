@@ -13,6 +13,7 @@
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/window_skip.h"
+#include "support/x_server.h"
 
 namespace fs = std::filesystem;
 using test_support::run_program;
@@ -32,7 +33,9 @@ nlohmann::json state(const std::string& path) { return nlohmann::json::parse(slu
 // Records a run in a fresh data folder, replays it headless (its profile in a temporary folder, the
 // player's own folder pointed at `home`) and again into an empty folder of its own.
 std::vector<std::string> under_xvfb(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-a", "-s", "-screen 0 1280x720x24", TA_PROGRAM});
+    std::vector<std::string> prefix = test_support::xvfb_run_args();
+    prefix.push_back(TA_PROGRAM);
+    args.insert(args.begin(), prefix.begin(), prefix.end());
     return args;
 }
 

@@ -19,6 +19,7 @@
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/window_skip.h"
+#include "support/x_server.h"
 
 namespace fs = std::filesystem;
 
@@ -32,7 +33,7 @@ std::string slurp(const fs::path& p) { return test_support::slurp(p.string()); }
 // Runs the windowed program under xvfb-run; the sound goes to `audio` through the disk driver.
 int run_windowed(const std::string& args, const test_support::TempFolder& dir) {
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.file("audio.raw") +
-                            " xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TA_PROGRAM) + " --window 640x360 --data-dir " +
+                            " " + test_support::xvfb_run_command() + " " + std::string(TA_PROGRAM) + " --window 640x360 --data-dir " +
                             dir.file("data") + " " + args + " >> " + dir.file("log.txt") + " 2>&1";
     return std::system(cmd.c_str());
 }
@@ -44,7 +45,7 @@ int run_with_player(const std::string& args, const std::string& actions, const t
     const std::string script = game + " & p=$!; w=$(xdotool search --sync --onlyvisible --name \"Trail Arena\" | head -n 1); " +
                                "xdotool windowfocus --sync $w; sleep 0.5; " + actions + "; wait $p";
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + dir.file("audio.raw") +
-                            " xvfb-run -a -s '-screen 0 1280x720x24' sh -c '" + script + "' >> " + dir.file("log.txt") + " 2>&1";
+                            " " + test_support::xvfb_run_command() + " sh -c '" + script + "' >> " + dir.file("log.txt") + " 2>&1";
     return std::system(cmd.c_str());
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/window_skip.h"
+#include "support/x_server.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ struct Image {
 // Runs the windowed program under xvfb-run and loads its screenshot.
 Image shoot(const std::string& args, const fs::path& dir) {
     const fs::path png = dir / "shot.png";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(TA_PROGRAM) +
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + test_support::xvfb_run_command() + " " + std::string(TA_PROGRAM) +
                             " --window 1280x720 --data-dir " + (dir / "data").string() + " --screenshot " + png.string() +
                             " " + args + " > " + (dir / "log.txt").string() + " 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

@@ -109,6 +109,7 @@ TEST_F(Trail, EndOfMatchStopsEveryRunnerAfterOneLastSegment) {
         where[p] = p->transform().position();
     }
 
+    ASSERT_GE(where.size(), 10u);
     step(4 * kFramesPerDrop);
     std::map<std::string, int> late;
     for (Object* o : world().find_with_tag("tail"))

@@ -2,6 +2,8 @@
 // moments, and that none of it touches the game.
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 #include "engine/core/dump.h"
 #include "engine/core/renderer.h"
 #include "match/Player_Control.h"
@@ -130,7 +132,9 @@ TEST_F(PresenterMatch, BlastsBurstInTheTeamColourAndTheHumansDeathShakesThenTheV
     for (const auto& part : p.particles()) EXPECT_EQ(Vec3(part.color), Vec3(bot.team_mat->color));
     EXPECT_EQ(p.decor().pieces.size(), p.particles().size());
     frames(p, 60);
-    for (const auto& part : p.particles()) EXPECT_NE(Vec3(part.color), Vec3(bot.team_mat->color)) << "a burst is short";
+    const auto burst_left = std::count_if(p.particles().begin(), p.particles().end(),
+                                          [&](const auto& part) { return Vec3(part.color) == Vec3(bot.team_mat->color); });
+    EXPECT_EQ(burst_left, 0) << "a burst is short";
     EXPECT_EQ(p.shake_left(), 0.f);
 
     place_segment_on(human(), leaders[5]->Player_name);
