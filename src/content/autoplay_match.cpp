@@ -1,6 +1,7 @@
 // The autopilot in an arena: steers the human leader with drags, as a finger would, towards
 // pickups and away from deadly segments and walls.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "content/autoplay_steps.h"
@@ -66,6 +67,8 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
         }
     }
     const engine::NavMesh* mesh = w.nav().mesh();
+    // Every wall probe starts where the runner stands: find its polygon once for all of them.
+    const std::optional<engine::SurfacePoint> start = mesh ? mesh->closest_point(pos) : std::nullopt;
     Vec3 best = pilot.heading;
     float best_score = -1e9f;
     for (int i = 0; i < kDirections; ++i) {
@@ -80,7 +83,7 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
             }
         }
         if (mesh) {
-            const Vec3 reached = mesh->move_along_surface(pos, pos + d * 4.f);
+            const Vec3 reached = start ? mesh->move_along_surface(*start, pos + d * 4.f).position : pos;
             if (glm::distance(reached, pos) < 3.5f) score -= 60.f;
         }
         if (best_goal < 1e9f) score += 8.f * glm::dot(d, glm::normalize(Vec3(goal.x - pos.x, 0.f, goal.z - pos.z) + Vec3(1e-6f)));

@@ -82,6 +82,12 @@ public:
     T* find_first() const;            // first live T (or subclass of T) on an active object, like get<T>
     // Every live object, in creation order (inactive ones included).
     std::vector<Object*> all_objects() const;
+    // visit(Object&) for the same objects, copying nothing; visit must not create or destroy any.
+    template <class F>
+    void for_each_object(F&& visit) const {
+        for (ObjectRef ref : creation_order_)
+            if (Object* o = resolve(ref)) visit(*o);
+    }
 
     // ---- frame
     void step(float dt);                 // runs one frame of length dt

@@ -40,19 +40,51 @@ Collider& Collider::capsule(Object& o, float r, float h, int layer_index, Vec3 o
     return c;
 }
 
-WorldShape Collider::world_shape() const {
-    const Transform& t = transform();
-    const Vec3 s = glm::abs(t.lossy_scale());
+namespace {
+
+// An object's world placement, worked out in one pass down from its root with the very operations
+// Transform uses, so it matches position(), rotation() and lossy_scale() to the bit.
+struct Pose {
+    Vec3 position{0.f};
+    Quat rotation = identity_rotation();
+    Vec3 scale{1.f};
+    const Object* root = nullptr;
+};
+
+Pose world_pose(const Object& o) {
+    const Object* chain[32];
+    int n = 0;
+    const Object* top = &o;
+    for (; top->parent() && n < 32; top = top->parent()) chain[n++] = top;
+    if (top->parent()) {  // deeper than any scene we build: Transform's own walk serves
+        const Transform& t = o.transform();
+        const Object* root = top;
+        while (root->parent()) root = root->parent();
+        return {t.position(), t.rotation(), t.lossy_scale(), root};
+    }
+    const Transform& rt = top->transform();
+    Pose p{rt.local_position(), rt.local_rotation(), rt.local_scale(), top};
+    while (n > 0) {
+        const Transform& t = chain[--n]->transform();
+        p.position = p.position + p.rotation * (p.scale * t.local_position());
+        p.rotation = p.rotation * t.local_rotation();
+        p.scale = p.scale * t.local_scale();
+    }
+    return p;
+}
+
+WorldShape shape_at(const Collider& c, const Pose& pose) {
+    const Vec3 s = glm::abs(pose.scale);
     WorldShape w;
-    w.kind = shape;
-    w.center = t.transform_point(center);
-    w.rotation = t.rotation();
-    switch (shape) {
-        case ShapeKind::Sphere: w.radius = radius * std::max({s.x, s.y, s.z}); break;
-        case ShapeKind::Box: w.half_extents = size * s * 0.5f; break;
+    w.kind = c.shape;
+    w.center = pose.position + pose.rotation * (pose.scale * c.center);
+    w.rotation = pose.rotation;
+    switch (c.shape) {
+        case ShapeKind::Sphere: w.radius = c.radius * std::max({s.x, s.y, s.z}); break;
+        case ShapeKind::Box: w.half_extents = c.size * s * 0.5f; break;
         case ShapeKind::Capsule: {
-            w.radius = radius * std::max(s.x, s.z);
-            const float half_segment = std::max(0.f, height * s.y * 0.5f - w.radius);
+            w.radius = c.radius * std::max(s.x, s.z);
+            const float half_segment = std::max(0.f, c.height * s.y * 0.5f - w.radius);
             const Vec3 axis = w.rotation * kUp;
             w.a = w.center - axis * half_segment;
             w.b = w.center + axis * half_segment;
@@ -61,6 +93,10 @@ WorldShape Collider::world_shape() const {
     }
     return w;
 }
+
+}  // namespace
+
+WorldShape Collider::world_shape() const { return shape_at(*this, world_pose(object())); }
 
 void Collider::changed() { object().world().physics().mark_moved(*this); }
 void Collider::on_attached() { object().world().physics().add(*this); }
@@ -170,10 +206,9 @@ bool Physics::live(uint32_t slot) const {
 
 void Physics::refresh(uint32_t slot) {
     Entry& e = entries_[slot];
-    e.shape = e.collider->world_shape();
-    const Object* root = &e.collider->object();
-    while (root->parent()) root = root->parent();
-    e.root_serial = uint32_t(root->serial());
+    const Pose pose = world_pose(e.collider->object());
+    e.shape = shape_at(*e.collider, pose);
+    e.root_serial = uint32_t(pose.root->serial());
     const int layer = e.collider->layer;
     // Said once per setting, not at every move: such a volume reports nothing.
     if (!valid_layer(layer) && layer != e.layer)
@@ -196,27 +231,45 @@ void Physics::step() {
     }
     dirty_.clear();
 
-    // Pairs in which neither volume moved still overlap; the broad phase reports the rest.
-    next_pairs_.clear();
+    // Pairs in which neither volume moved still overlap and stay in order; the broad phase reports
+    // the rest, which are sorted on their own and merged in, so a step costs what moved.
+    kept_pairs_.clear();
     for (uint64_t key : pairs_) {
         const uint32_t a = uint32_t(key >> 32), b = uint32_t(key);
         if (live(a) && live(b) && !broad_.moved(entries_[a].proxy) && !broad_.moved(entries_[b].proxy))
-            next_pairs_.push_back(key);
+            kept_pairs_.push_back(key);
     }
+    moved_pairs_.clear();
     broad_.for_each_moved_pair([&](ProxyId pa, ProxyId pb) {
         const uint32_t a = broad_.user_data(pa), b = broad_.user_data(pb);
         const Entry& ea = entries_[a];
         const Entry& eb = entries_[b];
         if (ea.root_serial == eb.root_serial) return;
         if (!masks_report(ea.layer, eb.layer)) return;
-        if (shapes_overlap(ea.shape, eb.shape)) next_pairs_.push_back(pair_key(a, b));
+        if (shapes_overlap(ea.shape, eb.shape)) moved_pairs_.push_back(pair_key(a, b));
     });
-    std::sort(next_pairs_.begin(), next_pairs_.end());
-    next_pairs_.erase(std::unique(next_pairs_.begin(), next_pairs_.end()), next_pairs_.end());
+    std::sort(moved_pairs_.begin(), moved_pairs_.end());
+    moved_pairs_.erase(std::unique(moved_pairs_.begin(), moved_pairs_.end()), moved_pairs_.end());
 
+    // A kept pair is a stay; a moved one enters unless it overlapped last step. The two lists share
+    // no key: a moved pair has a moved volume, a kept one has none.
     events_.clear();
-    for (uint64_t key : next_pairs_)
-        events_.push_back({uint32_t(key >> 32), uint32_t(key), !std::binary_search(pairs_.begin(), pairs_.end(), key)});
+    next_pairs_.clear();
+    auto kept = kept_pairs_.begin();
+    auto old = pairs_.begin();
+    for (uint64_t key : moved_pairs_) {
+        for (; kept != kept_pairs_.end() && *kept < key; ++kept) {
+            next_pairs_.push_back(*kept);
+            events_.push_back({uint32_t(*kept >> 32), uint32_t(*kept), false});
+        }
+        old = std::lower_bound(old, pairs_.end(), key);
+        next_pairs_.push_back(key);
+        events_.push_back({uint32_t(key >> 32), uint32_t(key), old == pairs_.end() || *old != key});
+    }
+    for (; kept != kept_pairs_.end(); ++kept) {
+        next_pairs_.push_back(*kept);
+        events_.push_back({uint32_t(*kept >> 32), uint32_t(*kept), false});
+    }
     pairs_.swap(next_pairs_);
 
     free_.insert(free_.end(), retired_.begin(), retired_.end());

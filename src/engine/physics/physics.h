@@ -104,6 +104,8 @@ private:
     std::vector<uint32_t> dirty_;
     std::vector<uint64_t> pairs_;     // overlapping pairs after the last step, sorted
     std::vector<uint64_t> next_pairs_;
+    std::vector<uint64_t> kept_pairs_;   // scratch of a step: pairs carried over, in order
+    std::vector<uint64_t> moved_pairs_;  // scratch of a step: pairs with a moved volume
     std::vector<Event> events_;
     uint32_t layer_mask_[32];
 };

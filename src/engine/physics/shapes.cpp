@@ -7,11 +7,16 @@ namespace engine {
 
 namespace {
 
-Vec3 box_local(const WorldShape& box, const Vec3& p) { return glm::inverse(box.rotation) * (p - box.center); }
+// A box with its inverse rotation worked out once for all the points tested against it.
+struct BoxFrame {
+    const WorldShape& box;
+    Quat to_local;
+    explicit BoxFrame(const WorldShape& b) : box(b), to_local(glm::inverse(b.rotation)) {}
+};
 
-float box_distance_sq(const WorldShape& box, const Vec3& p) {
-    const Vec3 l = box_local(box, p);
-    const Vec3 q = glm::clamp(l, -box.half_extents, box.half_extents);
+float box_distance_sq(const BoxFrame& f, const Vec3& p) {
+    const Vec3 l = f.to_local * (p - f.box.center);
+    const Vec3 q = glm::clamp(l, -f.box.half_extents, f.box.half_extents);
     const Vec3 d = l - q;
     return glm::dot(d, d);
 }
@@ -44,8 +49,9 @@ float segment_segment_distance_sq(const Vec3& p1, const Vec3& q1, const Vec3& p2
     return glm::dot(d, d);
 }
 
-// Distance from a segment to a box is convex along the segment: a golden-section search finds it.
-float segment_box_distance_sq(const WorldShape& box, const Vec3& a, const Vec3& b) {
+// Distance from a segment to a box is convex along the segment: a golden-section search finds it
+// between the end points.
+float segment_box_distance_sq(const BoxFrame& box, const Vec3& a, const Vec3& b) {
     float lo = 0.f, hi = 1.f;
     constexpr float g = 0.618034f;
     float x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
@@ -61,7 +67,7 @@ float segment_box_distance_sq(const WorldShape& box, const Vec3& a, const Vec3& 
             f2 = box_distance_sq(box, a + (b - a) * x2);
         }
     }
-    return std::min({f1, f2, box_distance_sq(box, a), box_distance_sq(box, b)});
+    return std::min(f1, f2);  // the end points are the caller's to test
 }
 
 // Separating axis test of two oriented boxes.
@@ -117,10 +123,14 @@ Aabb WorldShape::bounds() const {
 bool shapes_overlap(const WorldShape& s, const WorldShape& t) {
     if (s.kind == ShapeKind::Box && t.kind == ShapeKind::Box) return boxes_overlap(s, t);
     if (s.kind == ShapeKind::Box || t.kind == ShapeKind::Box) {
-        const WorldShape& box = s.kind == ShapeKind::Box ? s : t;
+        const BoxFrame box(s.kind == ShapeKind::Box ? s : t);
         const Core c = core_of(s.kind == ShapeKind::Box ? t : s);
-        const float d2 = c.a == c.b ? box_distance_sq(box, c.a) : segment_box_distance_sq(box, c.a, c.b);
-        return d2 <= c.radius * c.radius;
+        const float r2 = c.radius * c.radius;
+        // The search's minimum counts the end points too: one of them inside settles most pairs.
+        if (box_distance_sq(box, c.a) <= r2) return true;
+        if (c.a == c.b) return false;
+        if (box_distance_sq(box, c.b) <= r2) return true;
+        return segment_box_distance_sq(box, c.a, c.b) <= r2;
     }
     const Core c1 = core_of(s), c2 = core_of(t);
     const float r = c1.radius + c2.radius;

@@ -77,10 +77,11 @@ std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px) {
     const float s = canvas_scale(screen_px);
     const Affine2 root{Vec2{s}, Vec2{0.f}};
     const LocalRect screen{Vec2{0.f}, screen_px / s};
-    const std::vector<Object*> all = world.all_objects();
+    const bool tall = is_tall(screen_px);
     for (const auto& scene : world.loaded_scenes())
-        for (Object* o : all)
-            if (!o->parent() && o->scene() == scene.get()) find_canvases(*o, screen, root, is_tall(screen_px), out);
+        world.for_each_object([&](Object& o) {
+            if (!o.parent() && o.scene() == scene.get()) find_canvases(o, screen, root, tall, out);
+        });
     return out;
 }
 

@@ -198,3 +198,64 @@ TEST_F(PhysicsTest, ShapesOverlapExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A capsule against a turned box, decided by its end points or only by its middle.
+TEST(Shapes, CapsuleAgainstBoxByEndPointsAndByTheMiddle) {
+    WorldShape box;
+    box.kind = ShapeKind::Box;
+    box.half_extents = Vec3(1.f, 0.2f, 1.f);
+    box.rotation = glm::angleAxis(glm::radians(30.f), kUp);
+    struct Case {
+        Vec3 a, b;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {{0.f, 0.5f, 0.f}, {0.f, 9.f, 0.f}, true},      // one end inside the radius
+        {{0.f, 9.f, 0.f}, {0.f, 0.5f, 0.f}, true},      // the other end
+        {{0.f, -4.f, 0.f}, {0.f, 4.f, 0.f}, true},      // through the middle, both ends far
+        {{-4.f, 0.f, 3.f}, {4.f, 0.f, -3.f}, true},     // across the top, ends outside
+        {{-4.f, 0.8f, 0.f}, {4.f, 0.8f, 0.f}, false},   // passes 0.6 above, radius 0.5
+        {{3.f, 0.f, 3.f}, {3.f, 0.f, 3.f}, false},      // a point: no search at all
+        {{0.9f, 0.f, 0.f}, {0.9f, 0.f, 0.f}, true},
+    };
+    for (const Case& c : cases) {
+        WorldShape cap;
+        cap.kind = ShapeKind::Capsule;
+        cap.radius = 0.5f;
+        cap.a = c.a;
+        cap.b = c.b;
+        cap.center = (c.a + c.b) * 0.5f;
+        EXPECT_EQ(shapes_overlap(box, cap), c.overlap) << c.a.x << "," << c.a.y << "," << c.a.z;
+        EXPECT_EQ(shapes_overlap(cap, box), c.overlap);
+    }
+}
+
+// The volume's world shape comes from one walk down the tree; it must equal what the transforms
+// say, to the bit, or seeded matches would drift.
+TEST(Shapes, WorldShapeOfANestedVolumeMatchesItsTransform) {
+    World w;
+    auto& root = w.create_object("root");
+    root.transform().set_local_position({1.5f, 0.25f, -3.f});
+    root.transform().set_local_rotation(glm::angleAxis(0.7f, glm::normalize(Vec3(0.2f, 1.f, 0.1f))));
+    root.transform().set_local_scale({1.3f, 0.9f, 1.1f});
+    auto& mid = w.create_object("mid", &root);
+    mid.transform().set_local_position({0.3f, -1.f, 2.2f});
+    mid.transform().set_local_rotation(glm::angleAxis(-1.1f, kUp));
+    mid.transform().set_local_scale({0.7f, 2.f, 0.7f});
+    auto& leaf = w.create_object("leaf", &mid);
+    leaf.transform().set_local_position({-0.4f, 0.6f, 0.35f});
+    auto& cap = Collider::capsule(leaf, 0.3f, 2.f, 0, Vec3(0.1f, 0.2f, -0.3f));
+    auto& box = Collider::box(mid, Vec3(1.f, 2.f, 3.f), 0, Vec3(0.5f, 0.f, 0.f));
+    for (Collider* c : {&cap, &box}) {
+        const Transform& t = c->transform();
+        const WorldShape s = c->world_shape();
+        EXPECT_EQ(s.center, t.transform_point(c->center));
+        EXPECT_EQ(s.rotation, t.rotation());
+    }
+    const Vec3 s = glm::abs(leaf.transform().lossy_scale());
+    EXPECT_EQ(cap.world_shape().radius, 0.3f * std::max(s.x, s.z));
+}
+
+}  // namespace
