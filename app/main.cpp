@@ -28,6 +28,7 @@ class Presentation {};
 #include "platform/data_folder.h"
 #include "platform/quit.h"
 #include "profile/profile_state.h"
+#include "profile_transfer.h"
 #include "replay.h"
 
 namespace {
@@ -150,6 +151,14 @@ int main(int argc, char** argv) {
         }
         // The default folder failed: play on with the profile in memory only.
         engine::log_line("trail-arena: " + folder.error + "; progress will not be saved");
+    }
+    if (!opt.export_profile.empty() || !opt.import_profile.empty()) {
+        if (!folder) {
+            std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
+            return 3;
+        }
+        return opt.export_profile.empty() ? import_profile_from(platform::persistent_data_path(), opt.import_profile)
+                                          : export_profile_to(platform::persistent_data_path(), opt.export_profile);
     }
     GAME_SUPER::Class_Init();
     if (replayer) {

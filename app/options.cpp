@@ -26,7 +26,8 @@ bool parse_size(const std::string& text, int& w, int& h) {
 const char* usage_text() {
     return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N] [--autoplay [--bonus]] [--name TEXT]\n"
            "                   [--frames N] [--screenshot FILE.png] [--window WxH] [--scene NAME]\n"
-           "                   [--dump-state FILE.json] [--record FILE | --replay FILE]\n";
+           "                   [--dump-state FILE.json] [--record FILE | --replay FILE]\n"
+           "       trail-arena [--data-dir DIR] --export-profile FILE | --import-profile FILE\n";
 }
 
 const char* help_text() {
@@ -52,6 +53,10 @@ const char* help_text() {
            "  --record FILE           write the run's input, frame times and scene loads to FILE\n"
            "  --replay FILE           play a recorded run back (its seed, start scene and input) and check\n"
            "                          it ends in the recorded state\n"
+           "  --export-profile FILE   write the profile (skin, best score, total, name) to FILE as one\n"
+           "                          file, to carry it to another device, and exit\n"
+           "  --import-profile FILE   replace the profile with the one in FILE, after checking all of it;\n"
+           "                          the replaced files are kept as .bak; then exit\n"
            "  --help, -h              this text\n"
            "\n"
            "In the window: drag to steer; M turns the sound off and on; F11 or Alt+Enter toggles\n"
@@ -60,7 +65,8 @@ const char* help_text() {
            "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n"
            "Exit 7: autoplay with a failed profile save; 8: the data folder is in use by another copy;\n"
            "20: a recording that cannot be read; 21: a recording of another version; 22: a replay that\n"
-           "went off its recording; 23: a recording that cannot be written.\n";
+           "went off its recording; 23: a recording that cannot be written; 9: a profile export or import\n"
+           "that failed (nothing of the profile is changed by a refused import).\n";
 }
 
 engine::Result<Options> parse_options(const std::vector<std::string>& args) {
@@ -132,6 +138,12 @@ engine::Result<Options> parse_options(const std::vector<std::string>& args) {
                 return Parsed::fail(a + " needs a file name");
             }
             (a == "--record" ? out.record : out.replay) = v;
+        } else if (a == "--export-profile" || a == "--import-profile") {
+            if (!value(v)) return Parsed::fail(a + " needs a value");
+            if (v.empty()) {
+                return Parsed::fail(a + " needs a file name");
+            }
+            (a == "--export-profile" ? out.export_profile : out.import_profile) = v;
         } else {
             return Parsed::fail("unknown argument \"" + a + "\"");
         }
@@ -143,6 +155,15 @@ engine::Result<Options> parse_options(const std::vector<std::string>& args) {
         // The recording holds these; a different one would only replay a different match.
         if (out.seed || out.autoplay || out.name || out.scene != "Main") {
             return Parsed::fail("--replay takes the seed, the start scene and the input from the recording; drop --seed, --scene, --autoplay and --name");
+        }
+    }
+    if (!out.export_profile.empty() || !out.import_profile.empty()) {
+        // Only the folder goes with them: they change the profile and exit without playing.
+        if (!out.export_profile.empty() && !out.import_profile.empty()) {
+            return Parsed::fail("--export-profile and --import-profile do not go together");
+        }
+        if (args.size() != (out.data_dir.empty() ? 2u : 4u)) {
+            return Parsed::fail("--export-profile and --import-profile take only --data-dir besides");
         }
     }
     if (out.bonus && !out.autoplay) {

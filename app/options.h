@@ -23,6 +23,8 @@ struct Options {
     std::string dump_state;
     std::string record;                   // write a recording of the run here
     std::string replay;                   // play this recording back
+    std::string export_profile;           // write the profile here as one file, then exit
+    std::string import_profile;           // replace the profile with this file's, then exit
     bool help = false;
 };
 

@@ -1,0 +1,39 @@
+#include "profile_transfer.h"
+
+#include <cstdio>
+
+#include "platform/data_folder_files.h"
+#include "profile/profile_bundle.h"
+
+namespace {
+constexpr int kExitProfileTransfer = 9;
+}
+
+int export_profile_to(const std::string& data_folder, const std::string& file) {
+    const auto bundle = profile::export_profile(data_folder);
+    if (!bundle) {
+        std::fprintf(stderr, "trail-arena: cannot export the profile: %s\n", bundle.error.c_str());
+        return kExitProfileTransfer;
+    }
+    const platform::FileSave saved = platform::save_file_atomically(file, *bundle);
+    if (!saved.written) {
+        std::fprintf(stderr, "trail-arena: cannot write %s: %s\n", file.c_str(), saved.error.c_str());
+        return kExitProfileTransfer;
+    }
+    std::printf("exported the profile to %s\n", file.c_str());
+    return 0;
+}
+
+int import_profile_from(const std::string& data_folder, const std::string& file) {
+    const auto bundle = platform::read_data_file(file);
+    if (!bundle) {
+        std::fprintf(stderr, "trail-arena: cannot read %s: %s\n", file.c_str(), bundle.error.c_str());
+        return kExitProfileTransfer;
+    }
+    if (const auto imported = profile::import_profile(data_folder, *bundle); !imported) {
+        std::fprintf(stderr, "trail-arena: %s not imported: %s\n", file.c_str(), imported.error.c_str());
+        return kExitProfileTransfer;
+    }
+    std::printf("imported the profile from %s; the files it replaced are kept as .bak\n", file.c_str());
+    return 0;
+}
