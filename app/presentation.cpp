@@ -2,6 +2,20 @@
 
 #include "content/sound_switch.h"
 #include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "match/Player.h"
+
+namespace {
+
+// The keys steer while the human's runner is out on the arena; else they move through the buttons.
+bool human_in_play(const engine::World& world) {
+    for (const engine::Object* o : world.all_objects())
+        if (const Player* p = o->get<Player>(); p && p->ORG_PLAYER) return p->is_Player && o->active_in_hierarchy();
+    return false;
+}
+
+}  // namespace
 
 Presentation::Presentation(const Options& options)
     : options_(options), path_(platform::settings_path()), settings_(platform::load_settings(path_)), saved_(settings_) {
@@ -16,6 +30,8 @@ Presentation::~Presentation() {
 
 engine::gfx::WindowOptions Presentation::window_options() const {
     engine::gfx::WindowOptions w;
+    // Tests and replays run without a window manager and must never wait for one.
+    w.pause_when_away = !options_.autoplay && options_.replay.empty() && !options_.frames;
     w.width = options_.window_w;
     w.height = options_.window_h;
     if (!options_.window_given && settings_.has_window_size()) {
@@ -28,9 +44,12 @@ engine::gfx::WindowOptions Presentation::window_options() const {
 void Presentation::start(engine::gfx::Window& window) {
     if (const auto opened = device_.open(mixer_); !opened) engine::log_line("no sound: " + opened.error);
     window.on_mute = [this] { toggle_mute(); };
+    window.on_pause = [this](bool paused) { device_.pause(paused); };
+    window.steering = [this] { return steering_; };
 }
 
 void Presentation::before_step(engine::World& world, engine::gfx::Window& window, float dt) {
+    steering_ = human_in_play(world);
     cues_.follow(world);
     if (hint_.update(world, dt, settings_)) save();
     window.set_banner(hint_.alpha() > 0.f ? content::FirstMatchHint::kText : "", hint_.alpha());

@@ -47,4 +47,5 @@ private:
     engine::gfx::AudioDevice device_;
     content::FirstMatchHint hint_;
     nlohmann::json window_;
+    bool steering_ = false;
 };

@@ -47,6 +47,10 @@ Status AudioDevice::open(audio::Mixer& mixer) {
     return Status::ok();
 }
 
+void AudioDevice::pause(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioDevice::close() {
     if (!device_) return;
     SDL_CloseAudioDevice(device_);

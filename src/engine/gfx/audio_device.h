@@ -27,6 +27,7 @@ public:
 
     Status open(audio::Mixer& mixer);   // 44.1 kHz, 16-bit stereo
     void close();
+    void pause(bool paused);   // the window went away: silence until it is back
     bool is_open() const { return device_ != 0; }
     const std::string& driver() const { return driver_; }   // SDL's name for it ("pulseaudio", "disk", ...)
 

@@ -217,6 +217,14 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h);
         if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }
+    if (overlay.focus) {
+        // A dark edge under a light one: it shows on light and dark buttons alike.
+        const float pad = std::max(3.f, 4.f * canvas);
+        const ImVec2 a = flip({overlay.focus->min.x - pad, overlay.focus->max.y + pad}, h);
+        const ImVec2 b = flip({overlay.focus->max.x + pad, overlay.focus->min.y - pad}, h);
+        dl.AddRect(a, b, IM_COL32(0, 0, 0, 200), pad, 0, std::max(5.f, 6.f * canvas));
+        dl.AddRect(a, b, IM_COL32(255, 255, 255, 255), pad, 0, std::max(2.f, 3.f * canvas));
+    }
     if (!overlay.corner.empty())
         draw_card(dl, fonts_, overlay.corner, corner_px, ImVec2(8.f, h - 8.f), false, 1.f);
     ImGui::Render();

@@ -2,12 +2,14 @@
 // Draws the ui/ widgets through Dear ImGui: Image rectangles (tinted by their Button), Text in
 // the UI font, InputField text with its selection and caret. Only drawing: hit testing and
 // editing stay in engine/ui, the same headless and windowed.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/gfx/decor.h"
 #include "engine/gfx/font_atlas.h"
+#include "engine/ui/ui_rect.h"
 
 namespace engine {
 class World;
@@ -20,6 +22,7 @@ struct Overlay {
     std::string corner;        // bottom left, small; empty: none
     std::string banner;        // centred in the lower half, under the widgets; '\n' breaks lines; empty: none
     float banner_alpha = 1.f;
+    std::optional<ScreenRect> focus;   // the button the keys and pads would press: a ring round it
 };
 
 class UiPainter {

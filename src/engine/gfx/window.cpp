@@ -15,12 +15,16 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/object.h"
+#include "engine/gfx/pads.h"
 #include "engine/gfx/scene_renderer.h"
 #include "engine/gfx/ui_painter.h"
 #include "engine/input/input.h"
+#include "engine/input/pointer_feed.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/keyboard.h"
 #include "engine/ui/ui_system.h"
+#include "engine/ui/widgets.h"
 
 namespace engine::gfx {
 
@@ -33,6 +37,25 @@ constexpr double kUnpacedFrame = 1.0 / 240.0;
 constexpr int kPacingProbeFrames = 60;
 
 using Clock = std::chrono::steady_clock;
+
+// The buttons a tap could press now, in reading order: top to bottom, then left to right.
+std::vector<UiElement> reachable_buttons(const World& world, Vec2 screen) {
+    const std::vector<UiElement> all = layout_ui(world, screen);
+    std::vector<UiElement> out;
+    for (const UiElement& e : all) {
+        const Button* b = e.object->get<Button>();
+        if (!b || !b->interactable || !e.object->active_in_hierarchy()) continue;
+        if (e.rect.size().x < 1.f || e.rect.size().y < 1.f) continue;
+        if (pointer_handler(hit_test(all, e.rect.centre())) != e.object) continue;   // covered
+        out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const UiElement& a, const UiElement& b) {
+        const Vec2 ca = a.rect.centre(), cb = b.rect.centre();
+        if (std::abs(ca.y - cb.y) > 4.f) return ca.y > cb.y;
+        return ca.x < cb.x;
+    });
+    return out;
+}
 
 // The last second or so of frame times, for the F3 overlay.
 class FrameTimes {
@@ -69,6 +92,11 @@ struct Window::State {
     float dt = 1.f / 60.f;
     SDL_FingerID finger = kNoFinger;   // the finger that is the primary pointer
     bool mouse_held = false;
+    PointerFeed feed;
+    Pads pads;
+    ObjectRef focus;               // the button the keys and pads press, when they chose one
+    bool pause_when_away = true;
+    bool minimized = false, hidden = false, focused = true;
     bool text_input_on = false;
     const Decor* decor = nullptr;
     bool vsync = false;            // the swap waits for the display
@@ -147,8 +175,56 @@ struct Window::State {
         SDL_GL_GetDrawableSize(window, &dw, &dh);
         return {nx * float(dw), (1.f - ny) * float(dh)};
     }
+    bool away() const {
+        return minimized || hidden || (!focused && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN));
+    }
+    void window_event(const SDL_WindowEvent& w) {
+        switch (w.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: minimized = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: minimized = false; break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED: hidden = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused = true; minimized = false; break;
+        default: break;
+        }
+    }
+    // Moves the focus ring `step` buttons on (wrapping); the first press of a key shows it.
+    void move_focus(const World& world, int step) {
+        const std::vector<UiElement> buttons = reachable_buttons(world, drawable());
+        if (buttons.empty()) {
+            focus = {};
+            return;
+        }
+        const int n = int(buttons.size());
+        int at = -1;
+        for (int i = 0; i < n; ++i)
+            if (buttons[std::size_t(i)].object->ref() == focus) at = i;
+        at = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+        focus = buttons[std::size_t(at)].object->ref();
+    }
+    std::optional<ScreenRect> focus_rect(const World& world) const {
+        if (focus == ObjectRef{}) return std::nullopt;
+        for (const UiElement& e : reachable_buttons(world, drawable()))
+            if (e.object->ref() == focus) return e.rect;
+        return std::nullopt;
+    }
+    // A tap on the button in focus; with none, the focus ring shows first.
+    void press_focus(World& world) {
+        const std::optional<ScreenRect> r = focus_rect(world);
+        if (!r) {
+            move_focus(world, 1);
+            return;
+        }
+        Input& in = world.input();
+        feed.feed(in, PointerFeed::Down, r->centre());
+        feed.feed(in, PointerFeed::Up, r->centre());
+    }
     void draw(const World& world, float frame_dt) {
         const Vec2 size = drawable();
+        drawn.focus = focus_rect(world);
         stats.scene_draw_calls = scene->draw(world, size, decor);
         stats.instances = scene->instances_drawn();
         drawn.corner = overlay ? frame_times.text() : std::string();
@@ -181,6 +257,9 @@ Status Window::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return Status::fail(std::string("cannot start SDL video: ") + SDL_GetError());
+    // Gamepads are a bonus: a system without them plays on.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log_line(std::string("no gamepads: ") + SDL_GetError());
+    else s.pads.open_all();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -203,6 +282,7 @@ Status Window::open(const WindowOptions& options) {
     }
     SDL_GL_MakeCurrent(s.window, s.context);
     s.paced = options.paced;
+    s.pause_when_away = options.pause_when_away;
     s.keep_shown = options.keep_shown_frame;
     s.vsync = options.paced && options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
     if (!s.vsync) {
@@ -234,6 +314,7 @@ void Window::close() {
         SDL_GL_DeleteContext(s.context);
         s.context = nullptr;
     }
+    s.pads.close_all();
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
     SDL_Quit();
@@ -249,76 +330,132 @@ bool Window::poll_events(World& world) {
     s.last_tick = now;
 
     Input& in = world.input();
+    if (feed_input) s.feed.start_frame(in);
     bool running = true;
     SDL_Event e;
-    // The window's own keys, whoever drives the world (a replay too). M is a letter while a
+    const bool typing = focused_field(world) != nullptr;
+    const bool steer = !typing && steering && steering();
+    // The window's own keys, whoever drives the world (a replay too). M and N are letters while a
     // field is in edit.
     auto window_key = [&](const SDL_KeyboardEvent& k) {
         const SDL_Keycode key = k.keysym.sym;
         const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
         const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
-        const bool mute = key == SDLK_m && !(k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !focused_field(world);
-        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute) return false;
+        const bool plain = !(k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !focused_field(world);
+        const bool mute = key == SDLK_m && plain;
+        const bool music = key == SDLK_n && plain;
+        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute && !music) return false;
         if (k.repeat) return true;
         if (key == SDLK_F3) toggle_frame_overlay();
         else if (mute) { if (on_mute) on_mute(); }
+        else if (music) { if (on_music) on_music(); }
         else toggle_fullscreen();
         return true;
     };
+    // Tab, the arrows (when they do not steer), Enter and Space: the focus ring over the buttons.
+    auto menu_key = [&](const SDL_KeyboardEvent& k) {
+        if (focused_field(world)) return false;
+        const SDL_Keycode key = k.keysym.sym;
+        const bool arrows = !steer && (key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT);
+        if (key == SDLK_TAB || arrows) {
+            const bool back = key == SDLK_UP || key == SDLK_LEFT || (key == SDLK_TAB && (k.keysym.mod & KMOD_SHIFT));
+            s.move_focus(world, back ? -1 : 1);
+            return true;
+        }
+        if (key == SDLK_SPACE && !k.repeat) {
+            s.press_focus(world);
+            return true;
+        }
+        return false;
+    };
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_KEYDOWN && window_key(e.key)) continue;
+        if (e.type == SDL_WINDOWEVENT) s.window_event(e.window);
+        if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) s.pads.handle(e);
         if (!feed_input && e.type != SDL_QUIT && e.type != SDL_WINDOWEVENT) continue;
         switch (e.type) {
         case SDL_QUIT: running = false; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) s.remember_size();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && feed_input) {
+                // A drag held when focus went would stay held: its release goes to another window.
+                s.feed.release(in);
+                s.mouse_held = false;
+                s.finger = kNoFinger;
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || s.finger != kNoFinger) break;
             s.mouse_held = true;
-            in.pointer_down(s.to_pixels(e.button.x, e.button.y));
+            s.focus = {};
+            s.feed.feed(in, PointerFeed::Down, s.to_pixels(e.button.x, e.button.y));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouse_held) break;
             s.mouse_held = false;
-            in.pointer_up(s.to_pixels(e.button.x, e.button.y));
+            s.feed.feed(in, PointerFeed::Up, s.to_pixels(e.button.x, e.button.y));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || s.finger != kNoFinger) break;
-            in.pointer_move(s.to_pixels(e.motion.x, e.motion.y));
+            s.feed.feed(in, PointerFeed::Move, s.to_pixels(e.motion.x, e.motion.y));
             break;
         case SDL_FINGERDOWN:
             if (s.finger != kNoFinger || s.mouse_held) break;
             s.finger = e.tfinger.fingerId;
-            in.pointer_down(s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            s.focus = {};
+            s.feed.feed(in, PointerFeed::Down, s.finger_pixels(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERMOTION:
-            if (e.tfinger.fingerId == s.finger) in.pointer_move(s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            if (e.tfinger.fingerId == s.finger) s.feed.feed(in, PointerFeed::Move, s.finger_pixels(e.tfinger.x, e.tfinger.y));
             break;
         case SDL_FINGERUP:
             if (e.tfinger.fingerId != s.finger) break;
             s.finger = kNoFinger;
-            in.pointer_up(s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            s.feed.feed(in, PointerFeed::Up, s.finger_pixels(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (focused_field(world)) break;
+            if (const std::optional<PadButton> b = s.pads.handle(e)) {
+                if (*b == PadButton::Press) s.press_focus(world);
+                else if (!steer) s.move_focus(world, *b == PadButton::Next ? 1 : -1);
+            }
             break;
         case SDL_TEXTINPUT:
             send_key(world, {KeyPress::Kind::Text, e.text.text});
             break;
         case SDL_KEYDOWN:
+            if (menu_key(e.key)) break;
             switch (e.key.keysym.sym) {
             case SDLK_ESCAPE:
                 if (!e.key.repeat && !send_key(world, {KeyPress::Kind::Escape, {}}) && on_escape) on_escape();
                 break;
             case SDLK_BACKSPACE: send_key(world, {KeyPress::Kind::Backspace, {}}); break;
             case SDLK_RETURN:
-            case SDLK_KP_ENTER: send_key(world, {KeyPress::Kind::Enter, {}}); break;
+            case SDLK_KP_ENTER: {
+                const bool edit = focused_field(world) != nullptr;
+                send_key(world, {KeyPress::Kind::Enter, {}});
+                if (!edit && !e.key.repeat) s.press_focus(world);
+                break;
+            }
             default: break;
             }
             break;
         default: break;
         }
     }
-    if (feed_input) in.set_screen_size(s.drawable());
+    if (feed_input) {
+        in.set_screen_size(s.drawable());
+        Vec2 lean{0.f};
+        if (steer) {
+            const Uint8* held = SDL_GetKeyboardState(nullptr);
+            auto down = [&](SDL_Scancode a, SDL_Scancode b) { return float(held[a] || held[b]); };
+            lean = Vec2(down(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) - down(SDL_SCANCODE_LEFT, SDL_SCANCODE_A),
+                        down(SDL_SCANCODE_UP, SDL_SCANCODE_W) - down(SDL_SCANCODE_DOWN, SDL_SCANCODE_S));
+            if (lean == Vec2{0.f}) lean = s.pads.stick();
+        }
+        s.feed.steer(in, lean, steer && !focused_field(world));
+    }
     // The on-screen keyboard and the IME follow the field in edit.
     const bool want_text = focused_field(world) != nullptr;
     if (want_text != s.text_input_on) {
@@ -326,6 +463,29 @@ bool Window::poll_events(World& world) {
         else SDL_StopTextInput();
         s.text_input_on = want_text;
     }
+    if (running && s.pause_when_away && s.away()) running = wait_until_back();
+    return running;
+}
+
+bool Window::wait_until_back() {
+    State& s = *state_;
+    if (on_pause) on_pause(true);
+    bool running = true;
+    SDL_Event e;
+    while (running && s.away()) {
+        if (!SDL_WaitEventTimeout(&e, 250)) continue;
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_WINDOWEVENT) {
+            s.window_event(e.window);
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) s.remember_size();
+        }
+        if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) s.pads.handle(e);
+    }
+    if (on_pause) on_pause(false);
+    // The time away is no frame's: the next one is measured from now.
+    s.last_tick = SDL_GetPerformanceCounter();
+    s.deadline = Clock::now();
     return running;
 }
 

@@ -11,14 +11,20 @@
 //   window.save_screenshot(world, "shot.png");   // the last frame, as a PNG
 //   window.close();
 //
-// Input: mouse button 0 and the first finger drive the primary pointer (pixels, y up); typed
-// text reaches the focused InputField only; Backspace and Enter edit it; Escape ends an edit, or
-// else calls on_escape; M (not while typing) calls on_mute. Only this folder includes SDL, OpenGL
-// or ImGui.
+// Input: mouse button 0 and the first finger drive the primary pointer (pixels, y up), one edge a
+// frame (see engine/input/pointer_feed.h); typed text reaches the focused InputField only;
+// Backspace and Enter edit it; Escape ends an edit, or else calls on_escape; M (not while typing)
+// calls on_mute, N on_music. While `steering` says so, the arrow keys, WASD and a gamepad's left
+// stick steer as a virtual drag; else the arrows and the D-pad, and Tab always, move a focus ring
+// through the buttons on screen, and Enter, Space, the pad's A or Start press the one in focus (as
+// a tap on it). No key does anything while a field is in edit. Only this folder includes SDL,
+// OpenGL or ImGui.
 //
 // Manners: frames are paced by the display's vsync, or, where vsync is missing or does not hold
 // the frames back, by a sleep to 60 Hz; F11 and Alt+Enter toggle fullscreen; F3 toggles a small
-// frame-time overlay.
+// frame-time overlay. Minimised, hidden or (windowed) out of focus, poll_events waits until the
+// window is back, with on_pause(true) before and on_pause(false) after: no frame runs meanwhile,
+// and the first one after it has a normal length. A held pointer lets go when focus goes.
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +46,7 @@ struct WindowOptions {
     bool paced = true;       // held to the display's rate; off only to measure the frame itself (each waits until drawn)
     bool resizable = true;
     bool keep_shown_frame = false;   // keep a copy of each frame shown, for a screenshot of what is on screen
+    bool pause_when_away = true;     // off for runs that must not wait for a window manager (tests, replays)
     std::string title = "Trail Arena";
 };
 
@@ -90,6 +97,9 @@ public:
     std::function<void()> on_escape;   // Escape with no field in edit (the match menu)
     bool feed_input = true;            // false while a replay drives the world: the window only shows it
     std::function<void()> on_mute;     // M with no field in edit
+    std::function<void()> on_music;    // N with no field in edit
+    std::function<void(bool)> on_pause;   // true: the window went away (the game waits); false: back
+    std::function<bool()> steering;    // true: the arrow keys and the stick steer instead of moving the focus
 
     void toggle_fullscreen();
     bool fullscreen() const;
@@ -102,6 +112,7 @@ public:
     void set_banner(std::string text, float alpha = 1.f);
 
 private:
+    bool wait_until_back();   // false when the window was closed meanwhile
     struct State;
     std::unique_ptr<State> state_;
 };

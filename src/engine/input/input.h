@@ -27,6 +27,9 @@ struct PointerState {
     Vec2 position{0.f};
     Vec2 delta{0.f};         // motion summed over the frame's moves
     Vec2 screen_size{1280.f, 720.f};
+    // Driven by keys or a pad rather than pressed on the screen: it steers like a drag, but no
+    // button ever sees it.
+    bool virtual_drag = false;
     bool operator==(const PointerState&) const = default;
 };
 
@@ -36,6 +39,7 @@ public:
     void pointer_down(Vec2 position);
     void pointer_move(Vec2 position);
     void pointer_up(Vec2 position);
+    void set_virtual_drag(bool on) { state_.virtual_drag = on; }
     void set_screen_size(Vec2 size) { state_.screen_size = size; }
     void note_key(KeyPress key) { keys_.push_back(std::move(key)); }   // see engine/ui/keyboard.h
     void restore(const PointerState& state) { state_ = state; }        // a replayed frame
@@ -46,6 +50,7 @@ public:
     bool went_up() const { return state_.went_up; }         // released during this frame
     Vec2 position() const { return state_.position; }
     Vec2 screen_size() const { return state_.screen_size; }
+    bool virtual_drag() const { return state_.virtual_drag; }
     // "Mouse X": horizontal pointer motion this frame, in the axis units of a desktop mouse
     // (pixels scaled by a sensitivity of 0.1).
     float axis(std::string_view name) const;

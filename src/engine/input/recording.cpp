@@ -29,7 +29,8 @@ constexpr uint8_t kKeys = 1 << 0;
 constexpr uint8_t kScreen = 1 << 1;
 constexpr uint8_t kLoads = 1 << 2;
 constexpr uint8_t kProgress = 1 << 3;
-constexpr uint8_t kKnownExtras = kKeys | kScreen | kLoads | kProgress;
+constexpr uint8_t kVirtualDrag = 1 << 4;     // the pointer is a virtual drag (keys or a pad)
+constexpr uint8_t kKnownExtras = kKeys | kScreen | kLoads | kProgress | kVirtualDrag;
 
 // Header flags.
 constexpr uint8_t kHasResult = 1 << 0;
@@ -172,6 +173,7 @@ void write_frame(Writer& w, const RecordedFrame& f, const RecordedFrame& prev) {
     if (std::bit_cast<uint64_t>(p.screen_size) != std::bit_cast<uint64_t>(q.screen_size)) extras |= kScreen;
     if (f.loads_taken) extras |= kLoads;
     if (!f.load_progress.empty()) extras |= kProgress;
+    if (p.virtual_drag) extras |= kVirtualDrag;
     if (extras) flags |= kExtras;
 
     w.byte(flags);
@@ -214,6 +216,7 @@ bool read_frame(Reader& r, RecordedFrame& f, const RecordedFrame& prev) {
     p.went_down = flags & kWentDown;
     p.held = flags & kHeld;
     p.went_up = flags & kWentUp;
+    p.virtual_drag = extras & kVirtualDrag;
     p.position = q.position;
     if (flags & kMoved) {
         p.position.x = r.number(q.position.x, kPixelGrain);

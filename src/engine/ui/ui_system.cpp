@@ -139,6 +139,7 @@ void UiState::dispatch(World& world) {
 
     const Input& in = world.input();
     if (!in.went_down() && !in.went_up()) return;
+    if (in.virtual_drag()) return;   // keys and pads steer; they press buttons only through the focus
     const Vec2 p = in.position();
     // Both edges in one frame: held at the end means it was released first, then pressed again.
     if (in.went_up() && in.went_down() && in.held()) {

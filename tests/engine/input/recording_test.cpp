@@ -47,6 +47,7 @@ Recording sample() {
     r.frames[2].load_progress = {0.27f, 0.9f};
     r.frames[4].pointer.screen_size = {1920.f, 1080.f};
     r.frames[5].pointer.screen_size = {1920.f, 1080.f};
+    r.frames[3].pointer.virtual_drag = true;   // keys steering
     r.end_digest = 0x0123456789abcdefull;
     return r;
 }

@@ -244,6 +244,20 @@ TEST_F(UiFixture, OnlyAPressAndReleaseOnOneActiveInteractableButtonClicks) {
     EXPECT_EQ(clicks, std::vector<std::string>{"A"});
 }
 
+// Keys and pads steer through a virtual drag from the screen's centre: it never presses what is there.
+TEST_F(UiFixture, AVirtualDragPressesNoButton) {
+    screen(1280.f, 720.f);
+    Object& a = button("A", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
+    world.input().set_virtual_drag(true);
+    down({640.f, 360.f});
+    EXPECT_FALSE(a.get<Button>()->pressed());
+    up({640.f, 360.f});
+    world.input().set_virtual_drag(false);
+    EXPECT_TRUE(clicks.empty());
+    tap({640.f, 360.f});
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
+}
+
 TEST_F(UiFixture, ClickRunsInTheFrameThePointerWentUpAfterUpdates) {
     struct Watcher : Component {
         bool seen_up = false;

@@ -1,0 +1,145 @@
+// The windowed program as a player at a desktop meets it (a virtual X server, openbox, xdotool):
+// it waits while minimised or out of focus and carries on as if no time had passed, lets go of a
+// drag when focus goes, and steers with the keys. Each run's recording shows what the game got.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/input/recording.h"
+#include "support/program_run.h"
+#include "support/temp_folder.h"
+#include "support/window_skip.h"
+
+namespace {
+
+using test_support::slurp;
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TA_NEED_WINDOW();
+        TA_NEED_COMMAND("xdotool");
+        TA_NEED_COMMAND("openbox");
+        std::filesystem::create_directories(dir.file("data"));
+    }
+
+    // Runs `script` (sh) under a virtual X server with openbox. $game starts the program (its own
+    // data folder, a recording, a dump); $w is its window once `await` ran; wall.txt gets the
+    // seconds from its start to its end.
+    int run(const std::string& game_args, const std::string& actions) {
+        std::ofstream(dir.file("run.sh"))
+            << "openbox >/dev/null 2>&1 &\nsleep 0.5\n"
+            << "t0=$(date +%s%N)\n"
+            << "SDL_AUDIODRIVER=dummy " << TA_PROGRAM << " --data-dir " << dir.file("data") << " --record "
+            << dir.file("run.rec") << " --dump-state " << dir.file("state.json") << " " << game_args << " &\n"
+            << "p=$!\n"
+            << "w=$(xdotool search --sync --onlyvisible --name 'Trail Arena' | head -n 1)\n"
+            << "xdotool windowactivate --sync $w; sleep 1\n"
+            << actions << "\n"
+            << "wait $p; rc=$?\n"
+            << "echo $t0 $(date +%s%N) > " << dir.file("wall.txt") << "\n"
+            << "exit $rc\n";
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' sh " + dir.file("run.sh") +
+                                " >> " + dir.file("log.txt") + " 2>&1";
+        return std::system(cmd.c_str());
+    }
+    engine::Recording recording() {
+        engine::Recording rec;
+        const engine::ReadResult r = engine::decode_recording(slurp(dir.file("run.rec")), rec);
+        EXPECT_TRUE(r) << r.message;
+        return rec;
+    }
+    static double played(const engine::Recording& rec) {
+        double t = 0.0;
+        for (const auto& f : rec.frames) t += f.dt;
+        return t;
+    }
+    double wall() {
+        std::ifstream in(dir.file("wall.txt"));
+        long long t0 = 0, t1 = 0;
+        in >> t0 >> t1;
+        return double(t1 - t0) * 1e-9;
+    }
+    // The recording replays to the same end, headless.
+    void expect_replays() {
+        const auto r = test_support::run_program({"--headless", "--replay", dir.file("run.rec")}, dir.str());
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    std::string log() { return slurp(dir.file("log.txt")); }
+
+    test_support::TempFolder dir{"ta-desktop"};
+};
+
+TEST_F(Desktop, MinimisedTheMatchWaitsAndComesBackWithANormalFrame) {
+    ASSERT_EQ(run("--scene MAP_1 --seed 3 --window 640x360",
+                  "sleep 1; xdotool windowminimize --sync $w; sleep 4; xdotool windowactivate --sync $w; sleep 1.5; "
+                  "kill -TERM $p"),
+              0)
+        << log();
+    const engine::Recording rec = recording();
+    ASSERT_GT(rec.frames.size(), 60u) << log();
+    EXPECT_LT(played(rec), wall() - 3.0) << "the match ran on while minimised";
+    float longest = 0.f;
+    for (const auto& f : rec.frames) longest = std::max(longest, f.dt);
+    EXPECT_LT(longest, 0.09f) << "a frame spans the time away";
+    expect_replays();
+}
+
+TEST_F(Desktop, OutOfFocusTheMatchWaitsAndADragHeldLetsGo) {
+    const std::string other = "SDL_AUDIODRIVER=dummy " + std::string(TA_PROGRAM) + " --data-dir " + dir.file("other") +
+                              " --window 320x180 --frames 150";
+    ASSERT_EQ(run("--scene MAP_1 --seed 4 --window 640x360",
+                  "xdotool mousemove --window $w 300 200 mousedown 1; sleep 0.5; " + other +
+                      "; sleep 0.5; xdotool windowactivate --sync $w; sleep 1; xdotool mouseup 1; sleep 0.5; kill -TERM $p"),
+              0)
+        << log();
+    const engine::Recording rec = recording();
+    int downs = 0, ups = 0;
+    for (const auto& f : rec.frames) {
+        downs += f.pointer.went_down;
+        ups += f.pointer.went_up;
+    }
+    EXPECT_EQ(downs, 1) << log();
+    EXPECT_EQ(ups, 1) << "the drag lets go when focus goes, and the button's release later is not a second one";
+    EXPECT_FALSE(rec.frames.back().pointer.held);
+    EXPECT_LT(played(rec), wall() - 1.5) << "the match ran on while another window had focus";
+    expect_replays();
+}
+
+// Arrow keys steer as a drag from the centre of the window; the runner heads the way they point.
+TEST_F(Desktop, ArrowKeysSteerTheRunner) {
+    ASSERT_EQ(run("--scene MAP_1 --seed 5 --window 640x360 --frames 300",
+                  "xdotool keydown Up; sleep 0.5; xdotool keyup Up; sleep 0.3; xdotool keydown Left; sleep 0.8; "
+                  "xdotool keyup Left; xdotool keydown a; sleep 0.3"),
+              0)
+        << log();
+    const engine::Recording rec = recording();
+    int virtual_frames = 0, downs = 0;
+    for (const auto& f : rec.frames) {
+        virtual_frames += f.pointer.virtual_drag;
+        downs += f.pointer.went_down && f.pointer.virtual_drag;
+        if (f.pointer.went_down) {
+            EXPECT_EQ(f.pointer.position, f.pointer.screen_size * 0.5f) << "the keys' drag starts at the centre";
+        }
+    }
+    EXPECT_GT(virtual_frames, 30) << log();
+    EXPECT_GE(downs, 2) << "each time keys are pressed after none were";
+    const nlohmann::json state = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false);
+    bool found = false;
+    for (const auto& o : state["objects"]) {
+        const auto& c = o["components"];
+        if (!c.contains("Player") || !c["Player"].value("ORG_PLAYER", false)) continue;
+        found = true;
+        const auto& v4 = c["Player_Control"]["V4"];   // the drag from its press point: left (A held at the end)
+        EXPECT_LT(v4[0].get<double>(), -10.0) << v4;
+        EXPECT_EQ(v4[2].get<double>(), 0.0) << v4;
+    }
+    EXPECT_TRUE(found);
+    expect_replays();
+}
+
+}  // namespace
