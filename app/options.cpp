@@ -32,7 +32,7 @@ const char* usage_text() {
 
 const char* help_text() {
     return "Trail Arena: a single-player arena game. With no flags a window opens on the main menu;\n"
-           "play with the mouse or touch.\n"
+           "play with the mouse, touch, the keyboard or a gamepad.\n"
            "\n"
            "  --headless              no window, no GPU and no sound; frames of a fixed 1/60 s, as fast\n"
            "                          as the CPU allows\n"
@@ -59,8 +59,11 @@ const char* help_text() {
            "                          the replaced files are kept as .bak; then exit\n"
            "  --help, -h              this text\n"
            "\n"
-           "In the window: drag to steer; M turns the sound off and on; F11 or Alt+Enter toggles\n"
-           "fullscreen; F3 shows the frame time; Escape opens the match menu.\n"
+           "In the window: drag to steer, or hold the arrow keys or WASD, or push a gamepad's left\n"
+           "stick; Tab and the arrow keys (in menus) or the D-pad move through the buttons, Enter or\n"
+           "Space or the pad's A or Start press the one marked; M turns the sound off and on; F11 or\n"
+           "Alt+Enter toggles fullscreen; F3 shows the frame time; Escape opens the match menu. The\n"
+           "game waits while its window is minimised or out of focus.\n"
            "\n"
            "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n"
            "Exit 7: autoplay with a failed profile save; 8: the data folder is in use by another copy;\n"

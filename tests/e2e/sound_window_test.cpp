@@ -176,6 +176,8 @@ TEST(Help, ExplainsEveryFlagOfTheReadme) {
         EXPECT_TRUE(std::regex_search(help, line)) << flag << " is not explained:\n" << help;
     }
     EXPECT_GE(flags, 10) << "the README's flag table was not found";
+    for (const char* key : {"arrow keys", "WASD", "gamepad's left", "Tab", "Enter", "Space", "Start", "F11", "F3"})
+        EXPECT_NE(help.find(key), std::string::npos) << key << " is not in --help";
 }
 
 }  // namespace

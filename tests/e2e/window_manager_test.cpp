@@ -142,4 +142,18 @@ TEST_F(Desktop, ArrowKeysSteerTheRunner) {
     expect_replays();
 }
 
+// In the menu the arrows and Tab move a focus ring through the buttons, Enter and Space press the
+// one in focus: Up from none is the last button (the sound switch), once more is Quit.
+TEST_F(Desktop, KeysMoveThroughTheMenuAndPressItsButtons) {
+    ASSERT_EQ(run("--window 1280x720 --frames 3000", "xdotool key Tab Tab Tab Tab Tab shift+Tab Up; sleep 0.3; xdotool key Return"), 0)
+        << log();
+    const engine::Recording rec = recording();
+    EXPECT_LT(rec.frames.size(), 1000u) << "Quit was not pressed";
+    int taps = 0;
+    for (const auto& f : rec.frames) taps += f.pointer.went_down;
+    EXPECT_EQ(taps, 1) << "the press is a tap on the button";
+    const std::string settings = slurp(dir.file("data/settings.txt"));
+    EXPECT_EQ(settings.find("muted=1"), std::string::npos) << "the sound switch was passed over, not pressed";
+}
+
 }  // namespace

@@ -335,20 +335,18 @@ bool Window::poll_events(World& world) {
     SDL_Event e;
     const bool typing = focused_field(world) != nullptr;
     const bool steer = !typing && steering && steering();
-    // The window's own keys, whoever drives the world (a replay too). M and N are letters while a
-    // field is in edit.
+    // The window's own keys, whoever drives the world (a replay too). M is a letter while a field
+    // is in edit.
     auto window_key = [&](const SDL_KeyboardEvent& k) {
         const SDL_Keycode key = k.keysym.sym;
         const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
         const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
         const bool plain = !(k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !focused_field(world);
         const bool mute = key == SDLK_m && plain;
-        const bool music = key == SDLK_n && plain;
-        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute && !music) return false;
+        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute) return false;
         if (k.repeat) return true;
         if (key == SDLK_F3) toggle_frame_overlay();
         else if (mute) { if (on_mute) on_mute(); }
-        else if (music) { if (on_music) on_music(); }
         else toggle_fullscreen();
         return true;
     };
