@@ -83,9 +83,15 @@ TEST_F(Desktop, MinimisedTheMatchWaitsAndComesBackWithANormalFrame) {
     const engine::Recording rec = recording();
     ASSERT_GT(rec.frames.size(), 60u) << log();
     EXPECT_LT(played(rec), wall() - 3.0) << "the match ran on while minimised";
-    float longest = 0.f;
-    for (const auto& f : rec.frames) longest = std::max(longest, f.dt);
-    EXPECT_LT(longest, 0.09f) << "a frame spans the time away";
+    // Past the first second (the loads of a match's start are no concern here), no frame spans
+    // the time away.
+    double t = 0.0;
+    for (std::size_t i = 0; i < rec.frames.size(); ++i) {
+        t += rec.frames[i].dt;
+        if (t > 1.0) {
+            EXPECT_LT(rec.frames[i].dt, 0.09f) << "frame " << i << " at " << t << " s";
+        }
+    }
     expect_replays();
 }
 
