@@ -116,6 +116,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The game's scenes are known before anything is written, so a bad --scene (or a recording that
+    // starts in no scene we have) is refused before the data folder is created or locked.
+    engine::World world;
+    content::register_content(world);
+
     std::optional<Replayer> replayer;
     std::string data_dir = opt.data_dir;
     if (!opt.replay.empty()) {
@@ -124,6 +129,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "trail-arena: %s\n", opened.error.c_str());
             return opened.exit_code;
         }
+    }
+    const std::string start_scene = replayer ? replayer->recording().start_scene : opt.scene;
+    if (!world.scenes().has(start_scene)) {
+        std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
+        return replayer ? int(kExitRecordingUnreadable) : 2;
+    }
+    if (replayer) {
         const auto folder = replayer->choose_data_folder(opt.data_dir);
         if (!folder) {
             std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
@@ -136,7 +148,6 @@ int main(int argc, char** argv) {
                           : opt.seed ? *opt.seed
                                      : (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     engine::Random::seed(seed);
-    const std::string start_scene = replayer ? replayer->recording().start_scene : opt.scene;
 
     const auto folder = platform::init_data_folder(data_dir);
     switch (folder.state) {
@@ -170,8 +181,6 @@ int main(int argc, char** argv) {
     std::optional<Recorder> recorder;
     if (!opt.record.empty()) recorder.emplace(opt.record, seed, start_scene);
 
-    engine::World world;
-    content::register_content(world);
     content::ContentOptions content_options;
     content_options.autoplay = opt.autoplay;
     content_options.bonus = opt.bonus;
@@ -185,10 +194,7 @@ int main(int argc, char** argv) {
 #if TA_HAVE_GFX
     if (!opt.headless) presentation.emplace(opt);
 #endif
-    if (!world.scenes().load(start_scene)) {
-        std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
-        return 2;
-    }
+    world.scenes().load(start_scene);
     world.scenes().apply_pending();
 
     Drive drive{recorder ? &*recorder : nullptr, replayer ? &*replayer : nullptr, opt.bonus, {}, false};
