@@ -50,15 +50,6 @@ void GAME_MENU::update() {
     if (GAMER_OVER) Game_Over();
 }
 
-// A match has one result. The human leader can still die after time up (a segment blasts), and
-// time can run out after a game over: the second result would show an empty panel over the first
-// and hand the bonus a score the first already credited.
-bool GAME_MENU::claim_result() {
-    if (result_done_) return false;
-    result_done_ = true;
-    return true;
-}
-
 engine::Routine GAME_MENU::Timer_start() {
     Timer_cnt = kMatchSeconds;
     // The flag is read only here, after a step and before the next wait.
@@ -68,7 +59,7 @@ engine::Routine GAME_MENU::Timer_start() {
         match_events::clock_step.raise(Timer_cnt);
         --Timer_cnt;
         if (Timer_cnt == 0) {
-            if (!result_done_) show(END_Pan, true);
+            show(END_Pan, true);
             Game_END();
             if (auto* control = object().world().find_first<Player_Control>()) control->Let_go = false;
         }
@@ -85,19 +76,25 @@ void GAME_MENU::result_walk(const std::function<void(int32_t place, int32_t scor
     for (const auto& e : ordered) {
         if (e->Player_Name == Player_Name) {
             const int32_t S = e->Player_Score;
-            // A best score that could not be saved is not shown as the best either.
-            if (S > GAME_SUPER::TopScore && GAME_SUPER::Save_TopScore(S)) GAME_SUPER::TopScore = S;
+            // Best score and total go to their files as one update; memory follows in the
+            // results' order. A best score that could not be saved is not shown as the best either.
+            const GAME_SUPER::ResultSave saved = GAME_SUPER::Save_Result(S);
+            if (S > GAME_SUPER::TopScore && saved.saved) GAME_SUPER::TopScore = S;
             write_texts(place, S);
             plus_score = S;
             GAME_SUPER::Clear_Info();
-            GAME_SUPER::Save_Total_Score(S);
+            if (saved.saved) GAME_SUPER::Total_Score = saved.total;
         }
         ++place;
     }
 }
 
 void GAME_MENU::Game_Over() {
-    if (!claim_result()) {
+    // After time up the human leader can still die (a segment blasts). Running the game-over result
+    // then would hide the time-up scores under an empty game-over panel, so the request is only
+    // lowered; the blast and the vibration have happened already. A game over in the clock's last
+    // wait is different: the last step's time-up result finds the registry empty and writes nothing.
+    if (time_up_done_) {
         GAMER_OVER = false;
         return;
     }
@@ -117,7 +114,7 @@ void GAME_MENU::Game_Over() {
 }
 
 void GAME_MENU::Game_END() {
-    if (!claim_result()) return;
+    time_up_done_ = true;
     GAME_SUPER::Play_YN = false;
     result_walk([this](int32_t place, int32_t S) {
         write(END_LV_Text, std::to_string(place));
@@ -172,5 +169,5 @@ void GAME_MENU::dump_fields(nlohmann::json& out) const {
     out["Timer"] = text(Timer);
     out["plus_score"] = plus_score;
     out["Timer_cnt"] = Timer_cnt;
-    out["result_done"] = result_done_;
+    out["time_up_done"] = time_up_done_;
 }

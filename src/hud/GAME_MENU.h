@@ -80,9 +80,8 @@ private:
     void result_walk(const std::function<void(int32_t place, int32_t score)>& write_texts);
 
     int32_t plus_score = 0;             // the human team's match score, kept for the bonus
-    bool claim_result();                // true for the first result of this HUD's match only
 
     int32_t Timer_cnt = 0;              // seconds still to run
-    bool result_done_ = false;          // a result has run; the other one never does
+    bool time_up_done_ = false;         // the time-up result has run; a later game over does not
     std::vector<Player_Info> result_standings_;
 };

@@ -102,22 +102,24 @@ TEST_F(HudMatch, GameOverMidMatchShowsItsPanelAndLetsOneMoreClockStepRun) {
     EXPECT_FALSE(shown("END_Pan"));
 }
 
-// One result per match, whichever comes first: a game over in the clock's last wait keeps its
-// panel alone, and a death after time up (a segment still blasts) leaves the time-up panel alone.
+// A game over in the clock's last wait: the last step still runs its time-up result, which finds
+// the registry empty, so both panels show and the score is credited once. A death after time up (a
+// segment still blasts) is only lowered: the time-up panel keeps its scores.
 struct ResultCase {
     bool game_over_first;
-    const char* panel;
-    const char* other;
+    const char* panel;        // the panel with the scores
     const char* bonus_btn;
     const char* score_text;
+    bool both_shown;
 };
 
-class OneResult : public HudMatch, public ::testing::WithParamInterface<ResultCase> {};
+class ResultOrder : public HudMatch, public ::testing::WithParamInterface<ResultCase> {};
 
-TEST_P(OneResult, OnlyTheFirstResultOfAMatchRuns) {
+TEST_P(ResultOrder, TheScoreIsCreditedOnceWhicheverResultComesFirst) {
     const ResultCase& c = GetParam();
     teams = {{"Player", 20}, {"Bot", 10}};
     start_match();
+    const std::string end_score_before = text("END_you_Score");
     if (c.game_over_first) {
         run_to_step(119);
         frames(30);
@@ -125,31 +127,33 @@ TEST_P(OneResult, OnlyTheFirstResultOfAMatchRuns) {
         frames(1);
         run_to_step(120);
         EXPECT_EQ(text("Timer"), "Time 0 : 01") << "the last step still shows its text";
+        EXPECT_EQ(text("END_you_Score"), end_score_before) << "the time-up result found no team";
     } else {
         run_to_step(120);
         GAME_MENU::GAMER_OVER = true;
         frames(1);
-        EXPECT_FALSE(GAME_MENU::GAMER_OVER) << "the late request is dropped";
+        EXPECT_FALSE(GAME_MENU::GAMER_OVER) << "the late request is lowered";
     }
     frames(5);
     EXPECT_TRUE(shown(c.panel));
-    EXPECT_FALSE(object(c.other)->active_self());
+    EXPECT_EQ(shown("END_Pan") && shown("GaemOver_Pan"), c.both_shown);
     EXPECT_EQ(text(c.score_text), "Your Score : 20");
     EXPECT_EQ(GAME_SUPER::Total_Score, 20);
     EXPECT_EQ(file_value("/Total_Score.dat"), 20);
     EXPECT_FALSE(GAME_SUPER::Play_YN);
+    EXPECT_FALSE(GAME_MENU::Timer_YN);
 
     int32_t passed = -1;
     int listener = 0;
     GAME_MENU::Bonus_btn.subscribe(&listener, [&](engine::ObjectRef, engine::ObjectRef, int32_t s) { passed = s; });
     EXPECT_TRUE(engine::press_button(world, c.bonus_btn));
     GAME_MENU::Bonus_btn.unsubscribe(&listener);
-    EXPECT_EQ(passed, 20) << "the bonus gets the score of the one result";
+    EXPECT_EQ(passed, 20) << "the bonus gets the score of the result that found the team";
 }
 
-INSTANTIATE_TEST_SUITE_P(HudMatch, OneResult,
-                         ::testing::Values(ResultCase{true, "GaemOver_Pan", "END_Pan", kOverBonusBtn, "you_Score"},
-                                           ResultCase{false, "END_Pan", "GaemOver_Pan", kEndBonusBtn, "END_you_Score"}));
+INSTANTIATE_TEST_SUITE_P(HudMatch, ResultOrder,
+                         ::testing::Values(ResultCase{true, "GaemOver_Pan", kOverBonusBtn, "you_Score", true},
+                                           ResultCase{false, "END_Pan", kEndBonusBtn, "END_you_Score", false}));
 
 TEST_F(HudMatch, GameOverRaisedBeforeTheHudsFirstFrameIsDropped) {
     world.scenes().load("HUD_Fixture");
