@@ -95,6 +95,18 @@ public:
     static bool Save_Real_Player_nam(const std::string& nm);
     static int32_t save_failures();                        // saves that failed since class initialisation
 
+    // One match result, best score and total, as one update: both files change or neither does,
+    // whatever moment a crash comes at. Writes S as the best score when it beats TopScore and the
+    // total plus S; memory is left to the caller, in the results' own order.
+    struct ResultSave {
+        bool saved = false;   // the result is written (or journaled, to be finished at the next start)
+        int32_t total = 0;    // the new total, when saved
+    };
+    static ResultSave Save_Result(int32_t S);
+    // False while this run cannot save: the data folder is not ours, a file could not be read, or
+    // the last save failed. The window says so.
+    static bool can_save();
+
     // ---------------------------------------------------------------- [SECTION] Class initialisation
     // Puts every member back to its value after class initialisation (registry first, then the
     // profile values and the paths built from the platform's data folder). The program calls it

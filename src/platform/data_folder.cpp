@@ -16,6 +16,7 @@ namespace platform {
 
 namespace {
 std::string data_path = ".";
+bool writable = false;
 int lock_fd = -1;   // open for as long as the folder is ours; closing it lets the lock go
 
 std::string default_dir() {
@@ -89,6 +90,7 @@ DataFolderStatus init_data_folder(const std::string& override_dir) {
     std::string dir = override_dir.empty() ? default_dir() : override_dir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     data_path = dir;
+    writable = false;
     release_lock();
 
     std::error_code ec;
@@ -98,14 +100,22 @@ DataFolderStatus init_data_folder(const std::string& override_dir) {
     auto locked = take_lock(dir);
     if (!locked) return locked;
     remove_stale_temporaries(dir);
-    const auto writable = probe_writable(dir);
-    if (writable) return DataFolderStatus::ready();
-    release_lock();
-    return {DataFolder::unusable, writable.error};
+    const auto probed = probe_writable(dir);
+    if (!probed) {
+        release_lock();
+        return {DataFolder::unusable, probed.error};
+    }
+    writable = true;
+    return DataFolderStatus::ready();
 }
 
 const std::string& persistent_data_path() { return data_path; }
 
-void set_persistent_data_path(std::string path) { data_path = std::move(path); }
+bool data_folder_writable() { return writable; }
+
+void set_persistent_data_path(std::string path, bool may_write) {
+    data_path = std::move(path);
+    writable = may_write;
+}
 
 }  // namespace platform

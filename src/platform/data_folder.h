@@ -30,7 +30,13 @@ DataFolderStatus init_data_folder(const std::string& override_dir);
 // The folder's path without a trailing separator; the profile appends "/name.dat".
 const std::string& persistent_data_path();
 
-// For tests: point the data folder somewhere without checking or locking it.
-void set_persistent_data_path(std::string path);
+// Whether this run may write to the folder: only once it is ready (created, writable, locked). A
+// folder we could not lock is someone else's to write, so a run that plays on without it saves
+// nothing at all rather than saving unlocked.
+bool data_folder_writable();
+
+// For tests: point the data folder somewhere without checking or locking it; it counts as
+// writable unless said otherwise.
+void set_persistent_data_path(std::string path, bool writable = true);
 
 }  // namespace platform

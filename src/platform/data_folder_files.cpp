@@ -52,14 +52,20 @@ bool may_pass(int err) {
 
 // One attempt at the whole file; sets `err` to the failing call's errno, or 0 for a refusal that
 // no retry changes (not a regular file, too large).
-engine::Result<Bytes> read_once(const std::string& path, int& err) {
+engine::Result<Bytes> read_once(const std::string& path, const ReadOptions& options, int& err) {
     using R = engine::Result<Bytes>;
     err = 0;
     const FileCalls& calls = file_calls();
+    const std::size_t cap = options.max_size;
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
-    Fd fd(calls.open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (options.follow_links ? 0 : O_NOFOLLOW);
+    Fd fd(calls.open(path.c_str(), flags, 0));
     if (fd.get() < 0) {
         err = errno;
+        if (err == ELOOP) {
+            err = 0;
+            return R::fail("a link, which is not read here");
+        }
         return R::fail(reason(err));
     }
     struct stat st {};
@@ -68,10 +74,10 @@ engine::Result<Bytes> read_once(const std::string& path, int& err) {
         return R::fail(reason(err));
     }
     if (!S_ISREG(st.st_mode)) return R::fail("not a regular file");
-    if (static_cast<std::uint64_t>(st.st_size) > max_data_file_size)
-        return R::fail("larger than " + std::to_string(max_data_file_size) + " bytes");
+    if (static_cast<std::uint64_t>(st.st_size) > cap) return R::fail("larger than " + std::to_string(cap) + " bytes");
     // Grow only by what the file actually yields, never past the cap, whatever its size said.
     Bytes out;
+    out.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[4096];
     for (;;) {
         const ssize_t n = calls.read(fd.get(), chunk, sizeof chunk);
@@ -81,8 +87,7 @@ engine::Result<Bytes> read_once(const std::string& path, int& err) {
             return R::fail(reason(err));
         }
         if (n == 0) break;
-        if (out.size() + static_cast<std::size_t>(n) > max_data_file_size)
-            return R::fail("larger than " + std::to_string(max_data_file_size) + " bytes");
+        if (out.size() + static_cast<std::size_t>(n) > cap) return R::fail("larger than " + std::to_string(cap) + " bytes");
         out.insert(out.end(), chunk, chunk + n);
     }
     return R::ok(std::move(out));
@@ -112,22 +117,38 @@ ssize_t system_write(int fd, const void* buf, std::size_t n) { return ::write(fd
 
 }  // namespace
 
-FileCalls system_file_calls() { return {system_open, system_read, system_write, ::fsync, ::rename}; }
+FileCalls system_file_calls() { return {system_open, system_read, system_write, ::fsync, ::rename, ::unlink}; }
 
 FileCalls& file_calls() {
     static FileCalls calls = system_file_calls();
     return calls;
 }
 
-engine::Result<Bytes> read_data_file(const std::string& path) {
+engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions options, ReadError* why) {
     int err = 0;
     engine::Result<Bytes> result;
     for (int attempt = 1; attempt <= read_attempts; ++attempt) {
-        result = read_once(path, err);
+        result = read_once(path, options, err);
         if (result || !may_pass(err)) break;
         if (attempt < read_attempts) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }
+    if (why) {
+        *why = result                          ? ReadError::none
+               : err == 0                      ? ReadError::refused
+               : err == ENOENT || err == ENOTDIR ? ReadError::missing
+               : may_pass(err)                 ? ReadError::may_pass
+               : err == EACCES || err == EPERM ? ReadError::denied
+                                               : ReadError::other;
+    }
     return result;
+}
+
+engine::Status remove_file_durably(const std::string& path) {
+    if (file_calls().unlink(path.c_str()) != 0 && errno != ENOENT) return engine::Status::fail(reason(errno));
+    Fd dir(file_calls().open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (dir.get() < 0) return engine::Status::fail("cannot open its folder to sync it: " + reason(errno));
+    if (file_calls().fsync(dir.get()) != 0) return engine::Status::fail("cannot sync its folder: " + reason(errno));
+    return engine::Status::ok();
 }
 
 engine::Result<UniqueFile> create_unique_file(const std::string& path, std::string_view label) {
@@ -154,7 +175,7 @@ engine::Result<std::string> write_temp_file(const std::string& path, std::span<c
     Fd fd(created->fd);
     const FileCalls& calls = file_calls();
     const auto fail = [&](int err) {
-        ::unlink(temp.c_str());
+        file_calls().unlink(temp.c_str());
         return R::fail(reason(err));
     };
     std::size_t done = 0;
@@ -172,7 +193,7 @@ engine::Result<std::string> write_temp_file(const std::string& path, std::span<c
 FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path) {
     if (file_calls().rename(temp_path.c_str(), path.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temp_path.c_str());  // the old file stays as it was
+        file_calls().unlink(temp_path.c_str());  // the old file stays as it was
         return {false, reason(err)};
     }
     // The new file is in place; the rename itself lasts a crash only once its folder is synced.
@@ -182,16 +203,17 @@ FileSave replace_with_temp_file(const std::string& temp_path, const std::string&
     return {true, {}};
 }
 
-FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > max_data_file_size)
+FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes, std::size_t max_size) {
+    if (bytes.size() > max_size)
         return {false, std::to_string(bytes.size()) + " bytes is more than a data file may hold"};
     const auto temp = write_temp_file(path, bytes);
     if (!temp) return {false, temp.error};
     return replace_with_temp_file(*temp, path);
 }
 
-FileSave save_file_atomically(const std::string& path, std::string_view text) {
-    return save_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+FileSave save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size) {
+    return save_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                                max_size);
 }
 
 engine::Result<std::string> move_aside(const std::string& path, std::string_view label) {

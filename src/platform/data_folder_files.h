@@ -22,8 +22,12 @@
 
 namespace platform {
 
-inline constexpr std::size_t max_data_file_size = std::size_t{1} << 20;  // far above any file we write
+inline constexpr std::size_t max_data_file_size = std::size_t{1} << 20;  // far above any profile file
 inline constexpr int read_attempts = 3;
+
+// Size caps of the other files the program reads.
+inline constexpr std::size_t max_settings_file_size = std::size_t{64} << 10;
+inline constexpr std::size_t max_recording_file_size = std::size_t{64} << 20;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -35,12 +39,34 @@ struct FileSave {
     bool ok() const { return written && error.empty(); }
 };
 
-engine::Result<Bytes> read_data_file(const std::string& path);   // the whole file
+// Why a read failed, as far as it tells what to do with the file.
+enum class ReadError {
+    none,
+    missing,    // nothing at the path
+    may_pass,   // an error a later try may not meet (EIO, EINTR, EAGAIN, ...)
+    denied,     // no permission
+    refused,    // not a regular file, a link, or over the cap: no retry changes it
+    other,
+};
+
+struct ReadOptions {
+    std::size_t max_size = max_data_file_size;
+    // Off for the data folder, where the program also writes: a planted link is refused, never
+    // read through.
+    bool follow_links = false;
+};
+
+// The whole file. `why`, when given, gets the kind of failure.
+engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions options = {}, ReadError* why = nullptr);
 
 // Replaces `path` with exactly `bytes`. Refuses more than max_data_file_size bytes, which could not
 // be read back.
-FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes);
-FileSave save_file_atomically(const std::string& path, std::string_view text);
+FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                              std::size_t max_size = max_data_file_size);
+FileSave save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size = max_data_file_size);
+
+// Removes `path` and syncs its folder, so that the removal lasts a crash. True when it is gone.
+engine::Status remove_file_durably(const std::string& path);
 
 // Renames `path` to "<path>.<label>-<UTC time>" (a counter added if that is taken; nothing is ever
 // replaced), so that a file we cannot read is kept for the player instead of being overwritten.
@@ -67,6 +93,7 @@ struct FileCalls {
     ssize_t (*write)(int fd, const void* buf, std::size_t n);
     int (*fsync)(int fd);
     int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
 };
 FileCalls& file_calls();
 FileCalls system_file_calls();

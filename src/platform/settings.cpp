@@ -87,7 +87,7 @@ Settings load_settings(const std::string& path) {
         engine::log_line("settings: no settings file yet, defaults used");
         return {};
     }
-    const auto bytes = read_data_file(path);
+    const auto bytes = read_data_file(path, {.max_size = max_settings_file_size});
     if (!bytes) {
         engine::log_line("settings: cannot read the settings file (" + bytes.error + "), defaults used");
         return {};
@@ -96,6 +96,7 @@ Settings load_settings(const std::string& path) {
 }
 
 bool save_settings(const std::string& path, const Settings& s) {
+    if (!data_folder_writable()) return false;   // said once, when the folder was set up
     const FileSave save = save_file_atomically(path, format_settings(s));
     if (!save.written) engine::log_line("settings: cannot save the settings file: " + save.error);
     else if (!save.error.empty()) engine::log_line("settings: saved, but " + save.error);

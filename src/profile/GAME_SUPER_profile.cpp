@@ -9,6 +9,7 @@
 #include "match/GAME_SUPER.h"
 #include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
+#include "profile/result_journal.h"
 #include "profile/single_value_file.h"
 
 int32_t GAME_SUPER::SelectPlayer_num = 1;
@@ -28,15 +29,29 @@ constexpr int32_t default_TopScore = 0;
 constexpr int32_t default_Total_Score = 0;
 constexpr const char* default_Real_Player_name = "Player";
 
+std::string journal_path;
+
 // Files that are there but could not be read as their kind. Whatever they hold may still matter to
 // the player, so they are moved aside before their value is written anew, never overwritten.
 std::set<std::string> unreadable;
+// Files that failed to read in a way that may pass (a disk error, a signal) or for want of
+// permission. Their value may be good and only out of reach now, so this run writes none of them.
+std::set<std::string> read_only;
 int32_t failed_saves = 0;
+bool last_save_failed = false;
+
+bool is_string_file(const std::string& path) { return path == GAME_SUPER::PlayerName_path; }
+
+bool valid_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return is_string_file(path) ? bool(profile::read_string_file(bytes)) : bool(profile::read_int32_file(bytes));
+}
+
+std::string backup_of(const std::string& path) { return path + ".bak"; }
 
 // Whether something is at `path`; fails when that cannot be told.
 engine::Result<bool> presence(const std::string& path) {
     std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
+    const auto status = std::filesystem::symlink_status(path, ec);
     if (status.type() == std::filesystem::file_type::not_found) return engine::Result<bool>::ok(false);
     if (ec) return engine::Result<bool>::fail(ec.message());
     return engine::Result<bool>::ok(true);
@@ -46,49 +61,32 @@ void log_cannot(const char* verb, const std::string& path, const std::string& wh
     engine::log_line(std::string("cannot ") + verb + " " + path + ": " + why);
 }
 
-void cannot_load(const std::string& path, const std::string& why) {
-    log_cannot("load", path, why);
-    unreadable.insert(path);
+void hold_read_only(const std::string& path, const std::string& why) {
+    log_cannot("load", path, why + "; it is left as it is and not written this run");
+    read_only.insert(path);
 }
 
-// The loaders' steps. A file that is there but unreadable or not of its kind is reported and left
-// where it is, and the value keeps what it holds, exactly as for an empty file. True when the
-// value was read from the file.
-template <class Value, class Read>
-bool load_value(const std::string& path, Value& value, Read read) {
-    const auto present = presence(path);
-    if (!present) {
-        cannot_load(path, present.error);
-        return false;
+void cannot_load(const std::string& path, const std::string& why, platform::ReadError kind) {
+    if (kind == platform::ReadError::may_pass || kind == platform::ReadError::denied) {
+        hold_read_only(path, why);
+        return;
     }
-    if (!*present) {
-        engine::log_line("파일없음 로드실패");
-        return false;
-    }
-    const auto file = platform::read_data_file(path);
-    if (!file) {
-        cannot_load(path, file.error);
-        return false;
-    }
-    if (file->empty()) {
-        engine::log_line("파일이 없음");
-        return false;
-    }
-    engine::log_line("파일이 있음");
-    auto parsed = read(*file);
-    if (!parsed) {
-        cannot_load(path, parsed.error);
-        return false;
-    }
-    value = std::move(*parsed.value);
-    unreadable.erase(path);
-    return true;
+    log_cannot("load", path, why);
+    unreadable.insert(path);
 }
 
 bool failed(const std::string& path, const std::string& why) {
     log_cannot("save", path, why);
     ++failed_saves;
+    last_save_failed = true;
     return false;
+}
+
+// Why nothing may be written to `path` this run, or empty.
+std::string write_refusal(const std::string& path) {
+    if (!platform::data_folder_writable()) return "the data folder is not this program's to write this run";
+    if (read_only.contains(path)) return "it could not be read this run, so it is left as it is";
+    return {};
 }
 
 // Before a file found unreadable is replaced: rename it aside. False when it is still in the way.
@@ -104,17 +102,94 @@ bool keep_unreadable_file(const std::string& path) {
     return true;
 }
 
-// True when the file now holds exactly `bytes`; otherwise the old file is untouched and the log
-// says why.
-bool save_bytes(const std::string& path, const profile::Bytes& bytes) {
+// The good file about to be replaced becomes the backup, unless the backup holds it already. A
+// file that is not good (unreadable, moved aside) never becomes one. The folder sync of the
+// backup's rename is left to the save that follows it, in the same folder.
+engine::Status keep_backup(const std::string& path, const profile::Bytes& next) {
+    const auto current = platform::read_data_file(path);
+    if (!current || current->empty() || *current == next || !valid_file(path, *current)) return engine::Status::ok();
+    const std::string backup = backup_of(path);
+    if (const auto held = platform::read_data_file(backup); held && *held == *current) return engine::Status::ok();
+    const platform::FileSave saved = platform::save_file_atomically(backup, *current);
+    if (!saved.written) return engine::Status::fail("cannot keep its backup " + backup + ": " + saved.error);
+    return engine::Status::ok();
+}
+
+// Writes `bytes` to `path`, its previous good copy kept as the backup first. True when the file now
+// holds exactly `bytes`; otherwise the old file is untouched and the log says why.
+bool write_value_file(const std::string& path, const profile::Bytes& bytes) {
     if (!keep_unreadable_file(path)) return false;
+    if (const auto backup = keep_backup(path, bytes); !backup) return failed(path, backup.error);
     const platform::FileSave saved = platform::save_file_atomically(path, bytes);
     if (!saved.written) return failed(path, saved.error);
     if (!saved.error.empty()) {
         // In place, but the rename may not last a crash: the save counts as failed, the value as saved.
         engine::log_line("saved " + path + ", but it may not survive a crash: " + saved.error);
         ++failed_saves;
+        last_save_failed = true;
+        return true;
     }
+    last_save_failed = false;
+    return true;
+}
+
+bool save_bytes(const std::string& path, const profile::Bytes& bytes) {
+    if (const std::string refusal = write_refusal(path); !refusal.empty()) return failed(path, refusal);
+    return write_value_file(path, bytes);
+}
+
+// A file that is there and not empty, but not a good file of its kind: the backup's value when it
+// has a good one, the bad file moved aside and the backup put in its place. True when the value
+// came from the backup.
+template <class Value, class Read>
+bool restore_from_backup(const std::string& path, Value& value, Read read) {
+    const std::string backup = backup_of(path);
+    const auto held = platform::read_data_file(backup);
+    if (!held || held->empty()) return false;
+    auto parsed = read(*held);
+    if (!parsed) return false;
+    engine::log_line("restoring " + path + " from its backup " + backup);
+    value = std::move(*parsed.value);
+    if (write_refusal(path).empty() && keep_unreadable_file(path)) {
+        const platform::FileSave put = platform::save_file_atomically(path, *held);
+        if (!put.written) log_cannot("restore", path, put.error);
+    }
+    return true;
+}
+
+// The loaders' steps. A file that is there but unreadable or not of its kind is reported, its
+// backup's value taken when there is a good one, and otherwise the value keeps what it holds,
+// exactly as for an empty file. True when the value was read.
+template <class Value, class Read>
+bool load_value(const std::string& path, Value& value, Read read) {
+    const auto present = presence(path);
+    if (!present) {
+        hold_read_only(path, present.error);
+        return false;
+    }
+    if (!*present) {
+        engine::log_line("파일없음 로드실패");
+        return false;
+    }
+    platform::ReadError kind{};
+    const auto file = platform::read_data_file(path, {}, &kind);
+    if (!file) {
+        cannot_load(path, file.error, kind);
+        if (kind == platform::ReadError::refused) return restore_from_backup(path, value, read);
+        return false;
+    }
+    if (file->empty()) {
+        engine::log_line("파일이 없음");
+        return false;
+    }
+    engine::log_line("파일이 있음");
+    auto parsed = read(*file);
+    if (!parsed) {
+        cannot_load(path, parsed.error, platform::ReadError::none);
+        return restore_from_backup(path, value, read);
+    }
+    value = std::move(*parsed.value);
+    unreadable.erase(path);
     return true;
 }
 
@@ -130,6 +205,43 @@ void load_or_create(const std::string& path, void (*load)(), const profile::Byte
     if (save_bytes(path, default_file)) set_default();
 }
 
+std::string folder_file(const std::string& name) { return platform::persistent_data_path() + "/" + name; }
+
+// A journal left by a crash between its write and its removal: its files are written again (each
+// whole), then it goes. Until that has worked, this run writes none of its files, so a later save
+// is never undone by the journal at the next start.
+void roll_forward() {
+    platform::ReadError kind{};
+    const auto file = platform::read_data_file(journal_path, {}, &kind);
+    if (!file && kind == platform::ReadError::missing) return;
+    if (!file) {
+        log_cannot("read", journal_path, file.error);
+        return;
+    }
+    const auto entries = profile::read_result_journal(*file);
+    if (!entries) {
+        log_cannot("roll forward", journal_path, entries.error);
+        if (platform::data_folder_writable()) {
+            if (const auto aside = platform::move_aside(journal_path, "damaged"))
+                engine::log_line("moved damaged " + journal_path + " aside to " + *aside);
+        }
+        return;
+    }
+    const auto hold = [&](const std::string& why) {
+        log_cannot("roll forward", journal_path, why);
+        for (const profile::JournalEntry& e : *entries) read_only.insert(folder_file(e.file));
+    };
+    if (!platform::data_folder_writable()) return hold("the data folder is not this program's to write this run");
+    engine::log_line("rolling forward the result in " + journal_path);
+    for (const profile::JournalEntry& e : *entries) {
+        const std::string path = folder_file(e.file);
+        if (const auto now = platform::read_data_file(path); now && *now == e.bytes) continue;
+        if (!write_value_file(path, e.bytes)) return hold("cannot write " + path);
+    }
+    if (const auto removed = platform::remove_file_durably(journal_path); !removed)
+        return hold("cannot remove it: " + removed.error);
+}
+
 }  // namespace
 
 void GAME_SUPER::init_profile() {
@@ -138,17 +250,22 @@ void GAME_SUPER::init_profile() {
     Total_Score = 0;
     Real_Player_name.reset();
     unreadable.clear();
+    read_only.clear();
     failed_saves = 0;
+    last_save_failed = false;
 
     const std::string& dir = platform::persistent_data_path();
     SelectPlayer_path = dir + "/selectplayer.dat";
     TopSocre_path = dir + "/TobScore.dat";
     Total_Socre_path = dir + "/Total_Score.dat";
     PlayerName_path = dir + "/PlayerName.dat";
+    journal_path = dir + "/" + profile::result_journal_name;
+    roll_forward();
 }
 
 void GAME_SUPER::First_Data() {
     engine::log_line(SelectPlayer_path);
+    roll_forward();   // a result whose files a failing disk left half written earlier in this run
     load_or_create(SelectPlayer_path, Load_SelectPlayer, profile::encode_int32_file(default_SelectPlayer_num),
                    [] { SelectPlayer_num = default_SelectPlayer_num; });
     load_or_create(TopSocre_path, Load_TopScore, profile::encode_int32_file(default_TopScore),
@@ -186,6 +303,48 @@ bool GAME_SUPER::Save_Total_Score(int32_t num) {
     Total_Score = total;
     return true;
 }
+
+GAME_SUPER::ResultSave GAME_SUPER::Save_Result(int32_t S) {
+    const auto total = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Total_Score} + S, INT32_MIN, INT32_MAX));
+    std::vector<std::pair<const std::string*, profile::Bytes>> files;
+    if (S > TopScore) files.emplace_back(&TopSocre_path, profile::encode_int32_file(S));
+    files.emplace_back(&Total_Socre_path, profile::encode_int32_file(total));
+    // The best score's file counts even when it does not change: a best score out of reach may be
+    // higher than S.
+    for (const std::string* path : {&TopSocre_path, &Total_Socre_path})
+        if (const std::string refusal = write_refusal(*path); !refusal.empty()) {
+            failed(*path, refusal + "; the result is not written");
+            return {};
+        }
+    for (const auto& [path, bytes] : files)
+        if (!keep_unreadable_file(*path)) return {};
+
+    std::vector<profile::JournalEntry> entries;
+    for (const auto& [path, bytes] : files)
+        entries.push_back({std::filesystem::path(*path).filename().string(), bytes});
+    const platform::FileSave journal = platform::save_file_atomically(journal_path, profile::encode_result_journal(entries));
+    if (!journal.written) {
+        failed(journal_path, journal.error + "; the result is not written");
+        return {};
+    }
+    if (!journal.error.empty()) failed(journal_path, "it may not survive a crash: " + journal.error);
+
+    // From here the result is as good as written: a crash rolls the journal forward.
+    bool applied = true;
+    for (const auto& [path, bytes] : files) applied = write_value_file(*path, bytes) && applied;
+    if (!applied) {
+        // Whatever was written, the journal holds the whole result; nothing else writes these
+        // files until it is rolled forward.
+        for (const auto& [path, bytes] : files) read_only.insert(*path);
+        engine::log_line("the result stays in " + journal_path + " until it can be written");
+    } else if (const auto removed = platform::remove_file_durably(journal_path); !removed) {
+        failed(journal_path, "cannot remove it: " + removed.error);
+        for (const auto& [path, bytes] : files) read_only.insert(*path);
+    }
+    return {true, total};
+}
+
+bool GAME_SUPER::can_save() { return platform::data_folder_writable() && read_only.empty() && !last_save_failed; }
 
 bool GAME_SUPER::Save_Real_Player_nam(const std::string& nm) {
     const auto file = profile::encode_string_file(nm);

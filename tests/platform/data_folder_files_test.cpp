@@ -111,24 +111,42 @@ TEST(DataFolderFiles, ReadsRegularFilesOnly) {
     write_bytes(largest, {});
     fs::resize_file(largest, platform::max_data_file_size);
 
+    fs::create_symlink(largest, dir.file("link.dat"));
+    const std::string settings = dir.file("settings.txt");
+    write_bytes(settings, {});
+    fs::resize_file(settings, platform::max_settings_file_size + 1);
+
+    // Links are refused in the data folder, where the program also writes; elsewhere a link is
+    // read through, and what it leads to must still be a regular file within the cap.
+    const platform::ReadOptions follow{.follow_links = true};
     const struct {
         std::string path;
+        platform::ReadOptions options;
         std::string error;
+        platform::ReadError kind;
     } refused[] = {
-        {fifo, "not a regular file"},
-        {dir.file("zero.dat"), "not a regular file"},
-        {dir.file("folder.dat"), "not a regular file"},
-        {huge, "larger than 1048576 bytes"},
+        {fifo, {}, "not a regular file", platform::ReadError::refused},
+        {dir.file("zero.dat"), {}, "a link, which is not read here", platform::ReadError::refused},
+        {dir.file("zero.dat"), follow, "not a regular file", platform::ReadError::refused},
+        {dir.file("link.dat"), {}, "a link, which is not read here", platform::ReadError::refused},
+        {dir.file("folder.dat"), {}, "not a regular file", platform::ReadError::refused},
+        {huge, {}, "larger than 1048576 bytes", platform::ReadError::refused},
+        {settings, {.max_size = platform::max_settings_file_size}, "larger than 65536 bytes", platform::ReadError::refused},
+        {dir.file("none.dat"), {}, "No such file or directory", platform::ReadError::missing},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.path);
-        const auto read = platform::read_data_file(c.path);
+        platform::ReadError kind{};
+        const auto read = platform::read_data_file(c.path, c.options, &kind);
         EXPECT_FALSE(read);
         EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(kind, c.kind);
     }
-    const auto read = platform::read_data_file(largest);
-    ASSERT_TRUE(read) << read.error;
-    EXPECT_EQ(read->size(), platform::max_data_file_size);
+    for (const auto& [path, options] : {std::pair{largest, platform::ReadOptions{}}, std::pair{dir.file("link.dat"), follow}}) {
+        const auto read = platform::read_data_file(path, options);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(read->size(), platform::max_data_file_size);
+    }
 }
 
 // Links planted where the old fixed names were, or at the file itself, are replaced or left

@@ -236,8 +236,8 @@ TEST_F(Profile, FailedSavesLeaveMemoryAndFileUnchanged) {
         GAME_SUPER::Save_Total_Score(5);
         GAME_SUPER::Save_Real_Player_nam("After");
     }
-    EXPECT_EQ(log.lines(), (Lines{"cannot save " + total() + ": File too large",
-                                  "cannot save " + name() + ": File too large"}));
+    EXPECT_EQ(log.lines(), (Lines{"cannot save " + total() + ": cannot keep its backup " + total() + ".bak: File too large",
+                                  "cannot save " + name() + ": cannot keep its backup " + name() + ".bak: File too large"}));
     EXPECT_EQ(GAME_SUPER::Total_Score, 50);
     EXPECT_EQ(GAME_SUPER::Real_Player_name, "Before");
     EXPECT_EQ(read_bytes(total()), int_file(50));
@@ -311,11 +311,11 @@ TEST_F(Profile, UnreadableFilesAreMovedAsideBeforeTheNextSave) {
         {"fifo", [](const std::string& p) { ::mkfifo(p.c_str(), 0644); }, std::nullopt, "not a regular file",
          std::filesystem::file_type::fifo},
         {"link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, std::nullopt,
-         "not a regular file", std::filesystem::file_type::symlink},
-        {"EIO on every open", bytes(int_file(1000)), FileFault{FileFault::Call::open, EIO, -1, "Total_Score"},
-         "Input/output error", std::filesystem::file_type::regular},
-        {"not permitted", bytes(int_file(1000)), FileFault{FileFault::Call::open, EACCES, -1, "Total_Score"},
-         "Permission denied", std::filesystem::file_type::regular},
+         "a link, which is not read here", std::filesystem::file_type::symlink},
+        {"dangling link", [](const std::string& p) { std::filesystem::create_symlink("/nowhere/at/all", p); },
+         std::nullopt, "a link, which is not read here", std::filesystem::file_type::symlink},
+        {"trailing byte", [](const std::string& p) { Bytes b = int_file(1000); b.push_back(0); write_bytes(p, b); },
+         std::nullopt, "1 trailing byte after the end record at offset 53", std::filesystem::file_type::regular},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -382,7 +382,7 @@ TEST_F(Profile, FailedSavesAreCountedAndAFailedFolderSyncIsReported) {
 
     engine::LogCapture log;
     {
-        test_support::FileFaults faults({test_support::FileFault::Call::fsync, EIO, 1, "", true});
+        test_support::FileFaults faults({test_support::FileFault::Call::fsync, EIO, -1, "", true});
         EXPECT_TRUE(GAME_SUPER::Save_Total_Score(40));
     }
     // The new file is in place, so memory follows it; the save still counts as failed.
