@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "match/GAME_SUPER.h"
 #include "match/Player.h"
 
 namespace {
@@ -53,6 +54,8 @@ void Presentation::before_step(engine::World& world, engine::gfx::Window& window
     cues_.follow(world);
     if (hint_.update(world, dt, settings_)) save();
     window.set_banner(hint_.alpha() > 0.f ? content::FirstMatchHint::kText : "", hint_.alpha());
+    // The game shows no failure, but a save that cannot happen is said, for as long as it is so.
+    window.set_notice(GAME_SUPER::can_save() ? "" : kCannotSaveNotice);
 }
 
 void Presentation::finish(const engine::gfx::Window& window) {

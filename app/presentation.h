@@ -18,6 +18,8 @@ namespace engine {
 class World;
 }
 
+inline constexpr const char* kCannotSaveNotice = "Progress cannot be saved right now.";
+
 class Presentation {
 public:
     explicit Presentation(const Options& options);   // before the first scene is built

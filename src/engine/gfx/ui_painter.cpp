@@ -190,6 +190,10 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         fonts_.want(overlay.corner);
         fonts_.want_size(corner_px);
     }
+    if (!overlay.notice.empty()) {
+        fonts_.want(overlay.notice);
+        fonts_.want_size(corner_px);
+    }
     fonts_.rebuild_if_needed();
 
     ImGuiIO& io = ImGui::GetIO();
@@ -227,6 +231,8 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
     }
     if (!overlay.corner.empty())
         draw_card(dl, fonts_, overlay.corner, corner_px, ImVec2(8.f, h - 8.f), false, 1.f);
+    if (!overlay.notice.empty())
+        draw_card(dl, fonts_, overlay.notice, corner_px, ImVec2(screen_px.x * 0.5f, 8.f + 1.2f * corner_px), true, 1.f);
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(data);

@@ -23,6 +23,7 @@ struct Overlay {
     std::string banner;        // centred in the lower half, under the widgets; '\n' breaks lines; empty: none
     float banner_alpha = 1.f;
     std::optional<ScreenRect> focus;   // the button the keys and pads would press: a ring round it
+    std::string notice;        // top centre, over every widget and panel; empty: none
 };
 
 class UiPainter {

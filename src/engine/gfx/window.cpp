@@ -535,6 +535,8 @@ void Window::set_banner(std::string text, float alpha) {
     state_->drawn.banner_alpha = alpha;
 }
 
+void Window::set_notice(std::string text) { state_->drawn.notice = std::move(text); }
+
 Status Window::save_screenshot(const World& world, const std::string& path) {
     State& s = *state_;
     if (!s.window) return Status::fail("no window to take a screenshot of");
