@@ -28,9 +28,18 @@ TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
     const fs::path prefix = root.path() / "moved";
     fs::rename(first, prefix);
     const fs::path data = prefix / "share/trail-arena";
-    for (const char* f : {"bin/trail-arena", "share/applications/trail-arena.desktop",
-                          "share/trail-arena/fonts/NanumGothic.ttf"})
+    for (const char* f : {"bin/trail-arena", "share/applications/trail-arena.desktop", "share/man/man6/trail-arena.6.gz",
+                          "share/doc/trail-arena/LICENSE", "share/doc/trail-arena/NOTICE"})
         EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
+    // The bundled font travels with its licence.
+    EXPECT_TRUE(fs::is_regular_file(data / "fonts/NanumGothic.ttf"));
+    EXPECT_NE(slurp((data / "fonts/OFL.txt").string()).find("SIL OPEN FONT LICENSE"), std::string::npos);
+    EXPECT_NE(slurp((prefix / "share/doc/trail-arena/NOTICE").string()).find("SIL OPEN FONT LICENSE"), std::string::npos);
+    int metainfo = 0;
+    for (const auto& entry : fs::directory_iterator(prefix / "share/metainfo"))
+        metainfo += entry.path().string().ends_with(".metainfo.xml") &&
+                    slurp(entry.path().string()).find("<launchable type=\"desktop-id\">trail-arena.desktop<") != std::string::npos;
+    EXPECT_EQ(metainfo, 1) << "one AppStream entry that launches the desktop entry";
     for (int n = 1; n <= 4; ++n) {
         const std::string scene = "MAP_" + std::to_string(n);
         EXPECT_TRUE(fs::is_regular_file(data / "arenas" / (scene + ".json"))) << scene;
@@ -60,6 +69,20 @@ TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
     EXPECT_NE(match.out.find("\n12) "), std::string::npos) << "twelve teams in the standings: " << match.out;
     EXPECT_EQ(match.err.find("built at load"), std::string::npos) << "the installed bake serves: " << match.err;
     EXPECT_TRUE(fs::is_regular_file(elsewhere / "data/TobScore.dat"));
+
+    // The Debian layout, reached through a symlink: games/ beside share/games/trail-arena.
+    const fs::path debian = root.path() / "debian";
+    fs::create_directories(debian / "share/games");
+    fs::create_directories(root.path() / "links");
+    fs::copy(prefix / "bin", debian / "games", fs::copy_options::recursive);
+    fs::copy(data, debian / "share/games/trail-arena", fs::copy_options::recursive);
+    fs::create_symlink(debian / "games/trail-arena", root.path() / "links/trail-arena");
+    const fs::path games_arena = debian / "share/games/trail-arena/arenas/MAP_3.json";
+    std::ofstream(games_arena, std::ios::trunc) << "{";
+    const test_support::ProgramRun games =
+        run_program({"--headless", "--scene", "MAP_3", "--frames", "3", "--data-dir", "data"}, root.str(), {},
+                    (root.path() / "links/trail-arena").string(), elsewhere.string());
+    EXPECT_NE(games.err.find(games_arena.string()), std::string::npos) << "reads the arenas beside games/: " << games.err;
 
     // The arenas it plays are the installed ones.
     std::ofstream(data / "arenas/MAP_2.json", std::ios::trunc) << "{";

@@ -12,11 +12,16 @@ std::string find_installed_data_dir() {
     std::error_code ec;
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    const fs::path data = program.parent_path() / TA_INSTALLED_DATA_FROM_BIN;
-    // The arenas tell an installed tree from a build folder that happens to sit beside a share/.
-    if (!fs::is_directory(data / "arenas", ec)) return {};
-    const fs::path canonical = fs::weakly_canonical(data, ec);
-    return ec ? data.string() : canonical.string();
+    // The layout this program was built for, then the two usual ones: bin/ beside share/trail-arena,
+    // and a Debian game's games/ beside share/games/trail-arena.
+    for (const char* relative : {TA_INSTALLED_DATA_FROM_BIN, "../share/trail-arena", "../share/games/trail-arena"}) {
+        const fs::path data = program.parent_path() / relative;
+        // The arenas tell an installed tree from a build folder that happens to sit beside a share/.
+        if (!fs::is_directory(data / "arenas", ec)) continue;
+        const fs::path canonical = fs::weakly_canonical(data, ec);
+        return ec ? data.string() : canonical.string();
+    }
+    return {};
 }
 
 }  // namespace

@@ -21,11 +21,13 @@ constexpr int kDefaultPixels = 24;
 
 std::string find_ui_font() {
     namespace fs = std::filesystem;
-    // An installed game carries its own copy.
+    std::error_code found;
+    // A game installed outside Debian carries its own copy; the Debian package reads fonts-nanum's.
     if (const std::string& own = installed_data_dir(); !own.empty()) {
-        std::error_code ec;
-        if (const fs::path font = fs::path(own) / "fonts" / kFontFile; fs::is_regular_file(font, ec)) return font.string();
+        if (const fs::path font = fs::path(own) / "fonts" / kFontFile; fs::is_regular_file(font, found)) return font.string();
     }
+    if (const fs::path debian = fs::path("/usr/share/fonts/truetype/nanum") / kFontFile; fs::is_regular_file(debian, found))
+        return debian.string();
     std::vector<fs::path> roots;
     if (const char* home = std::getenv("HOME")) roots.emplace_back(fs::path(home) / ".local/share/fonts");
     const char* xdg = std::getenv("XDG_DATA_DIRS");
