@@ -46,7 +46,7 @@ void ADS_SUPER::Click_Bonus(engine::ObjectRef btn, engine::ObjectRef bonus, int3
     m_btn = btn;
     m_bonus = bonus;
     plus_score = Score;
-    Reword_screenAd->show();
+    Reword_screenAd->show(object().world());
     Reword_screenAd->rewarded.unsubscribe(this);
     Plus_screen_go();
 }

@@ -93,9 +93,8 @@ void Player::dump_fields(nlohmann::json& out) const {
     out["team_color"] = team_mat ? engine::dump_color(team_mat->color) : nlohmann::json(nullptr);
 }
 
-void spawn_blast(const std::string& template_path, const engine::Vec3& position, const engine::Quat& rotation,
-                 float scale) {
-    engine::World& w = engine::world();
+void spawn_blast(engine::World& w, const std::string& template_path, const engine::Vec3& position,
+                 const engine::Quat& rotation, float scale) {
     const engine::Template tpl = w.resources().load(template_path);
     Object* blast = w.instantiate(tpl, position, rotation);
     if (!blast) return;

@@ -61,6 +61,6 @@ private:
     void retarget();
 };
 
-// Short-lived blast at a placement, scaled on all three axes, destroyed 0.5 s later.
-void spawn_blast(const std::string& template_path, const engine::Vec3& position, const engine::Quat& rotation,
-                 float scale);
+// Short-lived blast at a placement in `world`, scaled on all three axes, destroyed 0.5 s later.
+void spawn_blast(engine::World& world, const std::string& template_path, const engine::Vec3& position,
+                 const engine::Quat& rotation, float scale);

@@ -70,7 +70,7 @@ void Player::on_overlap(engine::Collider& other) {
 }
 
 void Player::take_pickup(Object& item) {
-    spawn_blast("ITEMS/PLUS_ITEM_FBX", transform().position(), transform().rotation(), 1.f);
+    spawn_blast(world(), "ITEMS/PLUS_ITEM_FBX", transform().position(), transform().rotation(), 1.f);
     tell(match_events::pickup_taken, *this);
     if (auto* p = item.get<Plus_Item>())
         p->Move_Next();
@@ -103,7 +103,7 @@ void Player::recruit_follower() {
 
 void Player::hit_by(Object& other) {
     if (other.name == Player_name && other.name != "ALL_DIE") return;
-    spawn_blast("ITEMS/DIE_BOOM", transform().position(), transform().rotation(), 1.f);
+    spawn_blast(world(), "ITEMS/DIE_BOOM", transform().position(), transform().rotation(), 1.f);
     tell(match_events::runner_hit, *this);
     if (auto* a = agent.get()) a->set_is_stopped(true);
     if (other.name != "ALL_DIE") GAME_SUPER::Plus_Score(other.name);
@@ -113,7 +113,7 @@ void Player::hit_by(Object& other) {
 
 engine::Routine Player::Dies() {
     co_await engine::wait_seconds(kDeathDelay);
-    spawn_blast("ITEMS/DIE_BOOM", transform().position(), transform().rotation(), 1.5f);
+    spawn_blast(world(), "ITEMS/DIE_BOOM", transform().position(), transform().rotation(), 1.5f);
     if (auto* control = object().get<Player_Control>()) {
         control->Let_go = false;
         GAME_MENU::GAMER_OVER = true;

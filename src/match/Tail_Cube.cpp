@@ -10,7 +10,7 @@
 engine::Routine Tail_Cube::item_start() {
     co_await engine::wait_seconds(cool);
     object().name = "ALL_DIE";
-    spawn_blast("ITEMS/boom", transform().position(), transform().rotation(), 1.f);
+    spawn_blast(world(), "ITEMS/boom", transform().position(), transform().rotation(), 1.f);
     if (match_events::segment_blast.size() == 0) co_return;
     const auto* r = object().get_in_children<engine::MeshRenderer>();
     match_events::segment_blast.raise({transform().position(), r ? r->main_color() : engine::Color(1.f)});

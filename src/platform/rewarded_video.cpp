@@ -128,7 +128,7 @@ void LocalRewardedVideo::load(const AdRequest& request, const std::string& unit_
     if (!loaded_) engine::log_line("rewarded video: no unit id, nothing loaded");
 }
 
-void LocalRewardedVideo::show() {
+void LocalRewardedVideo::show(engine::World& world) {
     if (overlay_.get()) {
         engine::log_line("rewarded video: already showing");
         return;
@@ -137,8 +137,8 @@ void LocalRewardedVideo::show() {
         engine::log_line("rewarded video: nothing loaded to show");
         return;
     }
-    engine::World* w = engine::World::current_or_null();
-    if (!w || w->loaded_scenes().empty()) {
+    engine::World* w = &world;
+    if (w->loaded_scenes().empty()) {
         engine::log_line("rewarded video: no scene to show it in");
         return;
     }

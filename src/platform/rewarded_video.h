@@ -15,6 +15,10 @@
 #include "engine/core/event.h"
 #include "engine/core/handles.h"
 
+namespace engine {
+class World;
+}
+
 namespace platform {
 
 class RewardedVideo;
@@ -56,7 +60,8 @@ public:
 
     virtual void load(const AdRequest& request, const std::string& unit_id) = 0;   // starts loading
     virtual bool is_loaded() const = 0;
-    virtual void show() = 0;                     // plays the loaded video; nothing loaded: nothing shown
+    // Plays the loaded video over the scenes of `world`; nothing loaded: nothing shown.
+    virtual void show(engine::World& world) = 0;
 
     RewardEvent rewarded;                        // the user earned the reward of the shown video
 };
@@ -92,7 +97,7 @@ class LocalRewardedVideo final : public RewardedVideo {
 public:
     void load(const AdRequest& request, const std::string& unit_id) override;
     bool is_loaded() const override { return loaded_; }
-    void show() override;
+    void show(engine::World& world) override;
 
     const AdRequest& last_request() const { return last_request_; }
     const std::string& last_unit_id() const { return last_unit_id_; }

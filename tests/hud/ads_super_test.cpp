@@ -144,14 +144,14 @@ TEST(LocalVideo, NeitherSideOutlivesTheOther) {
         engine::World world;
         world.create_scene("Play");
         video->load({}, "unit");
-        video->show();
+        video->show(world);
         ASSERT_NE(world.find(platform::kVideoOverlayName), nullptr);
     }
     engine::World world;
     world.create_scene("Play");
     video->load({}, "unit");
     engine::LogCapture log;
-    video->show();
+    video->show(world);
     EXPECT_FALSE(log.contains("rewarded video: already showing"));
     ASSERT_NE(world.find(platform::kVideoOverlayName), nullptr);
     video.reset();

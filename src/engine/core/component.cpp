@@ -9,15 +9,18 @@ Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 
 RoutineHandle Component::start_routine(Routine routine) { return object_->world().start_routine(*this, std::move(routine)); }
-void Component::stop_routine(RoutineHandle handle) { object_->world().stop_routine(handle); }
+// Through the handle's own world: a handle kept from a world since destroyed stops nothing.
+void Component::stop_routine(RoutineHandle handle) {
+    if (World* w = World::with_id(handle.world)) w->stop_routine(handle);
+}
 
 Object* ObjectRef::get() const {
-    World* w = World::current_or_null();
+    World* w = World::with_id(world);
     return w ? w->resolve(*this) : nullptr;
 }
 
 Component* ComponentId::get() const {
-    World* w = World::current_or_null();
+    World* w = World::with_id(world);
     return w ? w->resolve(*this) : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/core/routine.h"
 
-#include "engine/core/world.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
@@ -18,12 +18,12 @@ Routine::~Routine() {
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const noexcept {
-    const Time& t = World::current().time();
+    const Time& t = *h.promise().clock;
     h.promise().wait = RoutineWait{t.time + double(seconds), t.frame + 1};
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {
-    const Time& t = World::current().time();
+    const Time& t = *h.promise().clock;
     h.promise().wait = RoutineWait{0.0, t.frame + 1};
 }
 

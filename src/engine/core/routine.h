@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct Time;
+
 struct RoutineWait {
     double wake_time = 0.0;     // resume at the first frame whose time is at least this
     uint64_t wake_frame = 0;    // ... and not before this frame
@@ -22,6 +24,7 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        const Time* clock = nullptr;   // the owner's world's, set when the routine is started
         Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -44,8 +47,11 @@ private:
     Handle handle_;
 };
 
-// Identifies a started routine; reads as finished once it ended or was stopped.
+// Identifies a started routine: the id of the world that runs it and the routine's number there,
+// never reused in that world, so it is its own generation. It reads as finished once the routine
+// ended or was stopped, and stops nothing in any other world, a later one included.
 struct RoutineHandle {
+    uint32_t world = 0;
     uint64_t id = 0;
     bool operator==(const RoutineHandle&) const = default;
 };

@@ -11,26 +11,50 @@
 namespace engine {
 
 namespace {
-thread_local World* current_world = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
 
-// World ids are never reused, so a handle outliving its world can never match a later one.
-std::atomic<uint32_t> next_world_id{1};
+// The live worlds, by id. An id is a slot of this table in its low bits and a serial above them,
+// so ids are never reused and a handle finds its world in one step, without a lock: a handle
+// outliving its world finds a different id in the slot (or none) and reads null.
+constexpr uint32_t kWorldSlotBits = 7;
+constexpr uint32_t kWorldSlots = 1u << kWorldSlotBits;
+struct WorldSlot {
+    std::atomic<uint32_t> id{0};
+    std::atomic<World*> world{nullptr};
+};
+WorldSlot world_slots[kWorldSlots];
+std::mutex world_slots_mutex;   // taken to make and end worlds, never to look one up
+uint32_t next_world_serial = 1;
 
-// The ids of the worlds alive now, consulted only when a handle of another world turns up.
-std::mutex live_worlds_mutex;
-std::vector<uint32_t>& live_worlds() {
-    static std::vector<uint32_t> ids;
-    return ids;
+uint32_t claim_world_slot(World* world) {
+    std::lock_guard lock(world_slots_mutex);
+    for (uint32_t slot = 0; slot < kWorldSlots; ++slot) {
+        if (world_slots[slot].world.load(std::memory_order_relaxed)) continue;
+        const uint32_t id = (next_world_serial++ << kWorldSlotBits) | slot;
+        world_slots[slot].world.store(world, std::memory_order_relaxed);
+        world_slots[slot].id.store(id, std::memory_order_release);
+        return id;
+    }
+    log_line("too many worlds alive at once: at most " + std::to_string(kWorldSlots));
+    std::abort();
+}
+
+void release_world_slot(uint32_t id) {
+    std::lock_guard lock(world_slots_mutex);
+    WorldSlot& slot = world_slots[id & (kWorldSlots - 1)];
+    slot.id.store(0, std::memory_order_release);
+    slot.world.store(nullptr, std::memory_order_relaxed);
 }
 }  // namespace
 
-World::World()
-    : id_(next_world_id.fetch_add(1)), previous_world_(current_world) {
-    current_world = this;
-    std::lock_guard lock(live_worlds_mutex);
-    live_worlds().push_back(id_);
+World* World::with_id(uint32_t id) {
+    if (id == 0) return nullptr;
+    const WorldSlot& slot = world_slots[id & (kWorldSlots - 1)];
+    if (slot.id.load(std::memory_order_acquire) != id) return nullptr;
+    return slot.world.load(std::memory_order_relaxed);
 }
+
+World::World() : id_(claim_world_slot(this)) {}
 
 World::~World() {
     for (auto& r : routines_)
@@ -38,20 +62,8 @@ World::~World() {
     routines_.clear();
     while (!scenes_list_.empty()) unload_scene(*scenes_list_.back());
     while (!systems_.empty()) systems_.pop_back();
-    current_world = previous_world_;
-    std::lock_guard lock(live_worlds_mutex);
-    std::erase(live_worlds(), id_);
+    release_world_slot(id_);
 }
-
-World& World::current() {
-    if (!current_world) {
-        log_line("no world is current on this thread: engine code ran outside a World");
-        assert(!"World::current() without a world");
-        std::abort();
-    }
-    return *current_world;
-}
-World* World::current_or_null() { return current_world; }
 
 // ------------------------------------------------------------------------------------ objects
 
@@ -132,12 +144,7 @@ bool World::foreign(uint32_t world_id) const {
     if (world_id == id_) return false;
     // A handle kept past the end of its world (a static ref) is simply stale; one of a world that
     // is still alive asked here means two worlds got mixed up.
-    [[maybe_unused]] bool alive;
-    {
-        std::lock_guard lock(live_worlds_mutex);
-        alive = std::find(live_worlds().begin(), live_worlds().end(), world_id) != live_worlds().end();
-    }
-    assert(!alive && "handle resolved in a world that did not issue it");
+    assert(!with_id(world_id) && "handle resolved in a world that did not issue it");
     return true;
 }
 
@@ -272,9 +279,6 @@ void World::run_phase(Phase phase, float dt) {
 }
 
 void World::step(float dt) {
-    World* outer = current_world;
-    current_world = this;
-
     time_.dt = dt;
     time_.time += dt;
     ++time_.frame;
@@ -316,7 +320,6 @@ void World::step(float dt) {
         released_since_sweep_ = 0;
     }
     run_phase(Phase::FrameEnd, dt);
-    current_world = outer;
 }
 
 void World::run_destructions() {
@@ -390,6 +393,7 @@ RoutineHandle World::start_routine(Component& owner, Routine routine) {
         h.destroy();
         return {};
     }
+    h.promise().clock = &time_;
     const uint64_t id = next_routine_id_++;
     routines_.push_back({id, owner.id(), h});
     ++owner.live_routines_;
@@ -404,7 +408,7 @@ RoutineHandle World::start_routine(Component& owner, Routine routine) {
             queue_wake(*entry);
     }
     if (running_routine_ == 0) sweep_routines();
-    return RoutineHandle{id};
+    return RoutineHandle{id_, id};
 }
 
 void World::retire(RoutineEntry& entry) {
@@ -425,6 +429,7 @@ void World::kill_routine(RoutineEntry& entry) {
 }
 
 void World::stop_routine(RoutineHandle handle) {
+    if (handle.id == 0 || foreign(handle.world)) return;
     if (RoutineEntry* entry = routine_entry(handle.id)) kill_routine(*entry);
 }
 

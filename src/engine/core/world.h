@@ -56,11 +56,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world of this thread's game; set while a World exists. current() without one is a
-    // programming error: it says so and stops instead of reading through null.
-    static World& current();
-    static World* current_or_null();
-    uint32_t id() const { return id_; }   // stamped into every handle this world issues
+    uint32_t id() const { return id_; }   // stamped into every handle this world issues; never reused
+    static World* with_id(uint32_t id);   // the live world of that id, else null
 
     // ---- objects
     // New object in the scene being built, else the active scene.
@@ -238,7 +235,6 @@ private:
         std::shared_ptr<void> system;
     };
     std::vector<SubsystemSlot> systems_;   // in creation order; destroyed in reverse
-    World* previous_world_ = nullptr;
 };
 
 template <class T>
@@ -268,9 +264,5 @@ T* World::find_first() const {
         if (Component* c = first_active(buckets_[b]); c && (!best || c->serial_ < best->serial_)) best = c;
     return static_cast<T*>(best);
 }
-
-// Short forms for game code.
-inline World& world() { return World::current(); }
-inline const Time& time() { return World::current().time(); }
 
 }  // namespace engine

@@ -184,20 +184,15 @@ TEST(WorldHandles, HandleOfADestroyedWorldReadsNullInANewWorldThatReusesTheSlot)
     EXPECT_EQ(o.ref().get(), &o);
 }
 
-TEST(WorldHandles, HandleOfWorldAReadsNullWhenAskedInWorldB) {
+TEST(WorldHandles, AHandleOfWorldAResolvesThroughAEvenWhileBLivesButAskingBIsAMixUp) {
     World a;
     const ObjectRef ref = a.create_object("in a").ref();
-    World b;  // now current
+    World b;
     b.create_object("in b");
     // Asking a live world's handle in another world is a mix-up: debug builds stop on it.
     EXPECT_DEBUG_DEATH(EXPECT_EQ(b.resolve(ref), nullptr), "did not issue it");
-    EXPECT_DEBUG_DEATH(EXPECT_EQ(ref.get(), nullptr), "did not issue it");
-    EXPECT_NE(a.resolve(ref), nullptr);
-}
-
-TEST(WorldHandles, CurrentWithoutAWorldIsAClearErrorNotANullRead) {
-    ASSERT_EQ(World::current_or_null(), nullptr);
-    EXPECT_DEATH(World::current(), "no world is current");
+    EXPECT_EQ(ref.get(), a.resolve(ref));
+    EXPECT_EQ(ref.get()->name, "in a");
 }
 
 TEST_F(WorldTest, LookupByTagNameAndType) {
