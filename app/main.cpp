@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         }
     }
     const std::string start_scene = replayer ? replayer->recording().start_scene : opt.scene;
-    if (!world.scenes().has(start_scene)) {
+    if (!engine::scenes(world).has(start_scene)) {
         std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
         return replayer ? int(kExitRecordingUnreadable) : 2;
     }
@@ -187,15 +187,15 @@ int main(int argc, char** argv) {
     content_options.name = opt.name;
     content::configure(world, content_options);
     // Headless runs prepare background loads on the game thread, so a seed replays exactly.
-    world.scenes().set_threaded(!opt.headless);
+    engine::scenes(world).set_threaded(!opt.headless);
     content::load_profile_for_start_scene(world, start_scene);
     // Windowed only, and before the first scene: it lends the scenes their sound button.
     std::optional<Presentation> presentation;
 #if TA_HAVE_GFX
     if (!opt.headless) presentation.emplace(opt);
 #endif
-    world.scenes().load(start_scene);
-    world.scenes().apply_pending();
+    engine::scenes(world).load(start_scene);
+    engine::scenes(world).apply_pending();
 
     Drive drive{recorder ? &*recorder : nullptr, replayer ? &*replayer : nullptr, opt.bonus, {}, false};
     if (recorder) recorder->attach(world);

@@ -78,14 +78,14 @@ void Recorder::attach(engine::World& world) {
     world.add_to_phase(engine::Phase::UiDispatch, [this, &world](float dt) {
         engine::RecordedFrame& f = current();
         f.dt = dt;
-        f.pointer = world.input().pointer();
-        f.keys = world.input().keys();
+        f.pointer = engine::input(world).pointer();
+        f.keys = engine::input(world).keys();
     });
-    world.scenes().take_prepared = [this](bool finished) {
+    engine::scenes(world).take_prepared = [this](bool finished) {
         if (finished) ++current().loads_taken;
         return finished;
     };
-    world.scenes().read_progress = [this](float progress) {
+    engine::scenes(world).read_progress = [this](float progress) {
         current().load_progress.push_back(progress);
         return progress;
     };
@@ -165,12 +165,12 @@ engine::Status Replayer::place_profile() {
 }
 
 void Replayer::attach(engine::World& world) {
-    world.scenes().take_prepared = [this](bool) {
+    engine::scenes(world).take_prepared = [this](bool) {
         if (loads_due_ == 0) return false;
         --loads_due_;
         return true;
     };
-    world.scenes().read_progress = [this](float progress) {
+    engine::scenes(world).read_progress = [this](float progress) {
         const std::vector<float>& recorded = rec_.frames[next_ - 1].load_progress;
         if (progress_read_ < recorded.size()) return recorded[progress_read_++];
         progress_off_ = true;
@@ -181,7 +181,7 @@ void Replayer::attach(engine::World& world) {
 float Replayer::feed(engine::World& world) {
     const engine::RecordedFrame& f = rec_.frames[next_];
     if (rec_.result_at && *rec_.result_at == next_) content::print_shown_result(world, rec_.bonus);
-    world.input().restore(f.pointer);
+    engine::input(world).restore(f.pointer);
     for (const engine::KeyPress& key : f.keys)
         if (!engine::send_key(world, key)) content::on_escape(world);
     loads_due_ = f.loads_taken;

@@ -66,7 +66,7 @@ void build_arena(World& w, const ArenaPayload& arena) {
     // about 60 % of the crowd's cost.
     engine::CrowdOptions crowd;
     crowd.frames_per_step = 2;
-    w.nav().set_mesh(arena.mesh, crowd);
+    engine::nav(w).set_mesh(arena.mesh, crowd);
     const ArenaDesc& d = arena.desc;
 
     auto& light = w.create_object("Directional Light");
@@ -97,14 +97,14 @@ void build_arena(World& w, const ArenaPayload& arena) {
 }  // namespace
 
 void register_arena_scenes(World& w) {
-    match_layers::configure(w.physics());
+    match_layers::configure(engine::physics(w));
     engine::register_static("GAME_SUPER.Play_YN", [] { return GAME_SUPER::Play_YN; });
     engine::register_static("GAME_SUPER.nav_cnt", [] { return GAME_SUPER::nav_cursor(); });
     engine::register_static("GAME_SUPER.start_cnt", [] { return GAME_SUPER::start_cursor(); });
     engine::register_static("GAME_SUPER.m_color", [] { return GAME_SUPER::color_pool(); });
     for (int n = 1; n <= 4; ++n) {
         const std::string name = "MAP_" + std::to_string(n);
-        w.scenes().register_scene(
+        engine::scenes(w).register_scene(
             name, engine::SceneDef{[name](std::atomic<float>& progress) { return prepare_arena(name, progress); },
                                    [](World& world, engine::Scene&, const engine::ScenePayload& payload) {
                                        build_arena(world, *std::static_pointer_cast<ArenaPayload>(payload));

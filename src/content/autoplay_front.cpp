@@ -78,7 +78,7 @@ bool autoplay_demo_step(engine::World& world, bool& finished) {
         from = flyer->transform().position();
         frames = 0;
     }
-    engine::Input& in = world.input();
+    engine::Input& in = engine::input(world);
     const engine::Vec2 centre = in.screen_size() * 0.5f;
     if (frames == 0) in.pointer_down(centre);
     // A slow sweep to one side and back, so the flight curves.

@@ -52,7 +52,7 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
     std::vector<Vec3>& threats = scratch.threats;
     threats.clear();
     const Vec3 reach(kLookAhead + 1.5f, 4.f, kLookAhead + 1.5f);
-    w.physics().query(engine::Aabb{pos - reach, pos + reach}, [&](engine::Collider& c) {
+    engine::physics(w).query(engine::Aabb{pos - reach, pos + reach}, [&](engine::Collider& c) {
         const engine::Object& s = c.object();
         if (s.tag == "tail" && deadly(s, me, w.time().time)) threats.push_back(s.transform().position());
     });
@@ -66,7 +66,7 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
             goal = item->transform().position();
         }
     }
-    const engine::NavMesh* mesh = w.nav().mesh();
+    const engine::NavMesh* mesh = engine::nav(w).mesh();
     // Every wall probe starts where the runner stands: find its polygon once for all of them.
     const std::optional<engine::SurfacePoint> start = mesh ? mesh->closest_point(pos) : std::nullopt;
     Vec3 best = pilot.heading;
@@ -105,7 +105,7 @@ bool autoplay_match_step(engine::World& w, const ContentOptions&) {
         return false;
     }
     const Player* me = control->object().get<Player>();
-    engine::Input& in = w.input();
+    engine::Input& in = engine::input(w);
     const Vec2 centre = in.screen_size() * 0.5f;
     if (!me || !me->is_Player) {
         if (pilot.down) in.pointer_up(in.position());

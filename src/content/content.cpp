@@ -20,7 +20,7 @@ void register_content(engine::World& world) {
 
 void load_profile_for_start_scene(engine::World& world, const std::string& scene) {
     const bool menu = scene == "Main" || scene == "MAIN";
-    if (!menu && world.scenes().has(scene)) GAME_SUPER::First_Data();
+    if (!menu && engine::scenes(world).has(scene)) GAME_SUPER::First_Data();
 }
 
 void on_escape(engine::World& world) {

@@ -64,7 +64,7 @@ void build_demo(World& w, engine::Scene&, const engine::ScenePayload&) {
 
 void register_demo(World& world) {
     world.resources().add_template(demo_names::kTail, build_tail_piece);
-    world.scenes().register_scene(demo_names::kScene, engine::SceneDef{nullptr, build_demo});
+    engine::scenes(world).register_scene(demo_names::kScene, engine::SceneDef{nullptr, build_demo});
 }
 
 }  // namespace content

@@ -199,7 +199,7 @@ nlohmann::json team_names(const Player_List_Map& list) {
 
 void register_hud(World& world) {
     world.resources().add_template(kRowTemplate, [](World& w) -> Object& { return build_row(w); });
-    auto& scenes = world.scenes();
+    auto& scenes = engine::scenes(world);
     scenes.register_scene("GAME_MENU", engine::SceneDef{nullptr, build_hud});
     scenes.register_scene("Loding", engine::SceneDef{nullptr, build_loading});
 
@@ -209,7 +209,7 @@ void register_hud(World& world) {
         if (scene == "Main" || scene == "Loding") return;
         engine::log_line("back to the menu: " + scene + " did not load");
         Loding::SC = "Main";
-        world.scenes().load("Loding");
+        engine::scenes(world).load("Loding");
     };
 
     engine::register_static("Loding.SC", [] { return Loding::SC; });

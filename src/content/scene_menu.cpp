@@ -130,8 +130,8 @@ void build_menu(World& w, engine::Scene&, const engine::ScenePayload&) {
 void register_menu(World& world) {
     for (int n = 1; n <= GAME_SUPER::Skin_count; ++n)
         world.resources().add_template(MAIN::preview_path(n), [n](World& w) -> Object& { return build_skin_model(w, n, nullptr); });
-    world.scenes().register_scene("Main", engine::SceneDef{nullptr, build_menu});
-    world.scenes().register_alias("MAIN", "Main");
+    engine::scenes(world).register_scene("Main", engine::SceneDef{nullptr, build_menu});
+    engine::scenes(world).register_alias("MAIN", "Main");
 }
 
 void register_front_end(World& world) {

@@ -140,7 +140,7 @@ void build_store(World& w, engine::Scene&, const engine::ScenePayload&) {
 }  // namespace
 
 void register_store(World& world) {
-    world.scenes().register_scene("Store", engine::SceneDef{nullptr, build_store});
+    engine::scenes(world).register_scene("Store", engine::SceneDef{nullptr, build_store});
     engine::register_static("Store.select_btn_view_YN", [] { return nlohmann::json(Store::select_btn_view_YN); });
 }
 

@@ -21,7 +21,7 @@ engine::Routine Game::SS() {
 
 void Game::update() {
     const engine::World& world = object().world();
-    const engine::Input& input = object().world().input();
+    const engine::Input& input = engine::input(object().world());
     if (!input.held()) return;
     const float dt = world.time().dt;
     rotX = input.axis("Mouse X") * dt * kTurnFactor;

@@ -21,7 +21,7 @@ void Loding::start() { m_Loding_Start = start_routine(Loding_Start()); }
 engine::Routine Loding::Loding_Start() {
     co_await engine::next_frame();
 
-    engine::SceneManager& scenes = object().world().scenes();
+    engine::SceneManager& scenes = engine::scenes(object().world());
     const std::string target = loding_target(SC);
     oper = scenes.load_async(target);
     if (!oper) {

@@ -43,10 +43,10 @@ void MAIN::Click_GamePlay() {
     GAME_SUPER::Real_Player_name = name;
     if (!GAME_SUPER::Save_Real_Player_nam(name)) GAME_SUPER::Real_Player_name = saved;  // keep what the file holds
     Loding::SC = "MAP";
-    object().world().scenes().load("Loding");
+    engine::scenes(object().world()).load("Loding");
 }
 
-void MAIN::Click_Store() { object().world().scenes().load("Store"); }
+void MAIN::Click_Store() { engine::scenes(object().world()).load("Store"); }
 
 void MAIN::Click_bye() { platform::request_quit(); }
 

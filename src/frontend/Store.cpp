@@ -118,7 +118,7 @@ void Store::Click_Gm_Main() {
     hide_models();
     engine::log_line(" => " + std::to_string(GAME_SUPER::SelectPlayer_num));
     Loding::SC = "Main";
-    object().world().scenes().load("Loding");
+    engine::scenes(object().world()).load("Loding");
 }
 
 void Store::hide_models() {

@@ -133,7 +133,7 @@ void GAME_MENU::Click_Return_Game() { show(Pan, false); }
 void GAME_MENU::Click_Exit_Game() {
     GAME_SUPER::Clear_Info();
     Loding::SC = "MAIN";
-    object().world().scenes().load("Loding");
+    engine::scenes(object().world()).load("Loding");
 }
 
 void GAME_MENU::Click_overgame_ReWard() {

@@ -19,7 +19,7 @@ using engine::Object;
 
 void MAP::start() {
     engine::World& w = world();
-    w.scenes().load("GAME_MENU", engine::LoadMode::Additive);
+    engine::scenes(w).load("GAME_MENU", engine::LoadMode::Additive);
     GAME_SUPER::Play_YN = true;
     match_refs::refs_with_tag(w, "nav", nav);
     match_refs::refs_with_tag(w, "start_pos", start_);

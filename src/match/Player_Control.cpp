@@ -13,7 +13,7 @@ void Player_Control::start() {
 }
 
 void Player_Control::update() {
-    const engine::Input& in = world().input();
+    const engine::Input& in = engine::input(world());
     Player* player = object().get<Player>();
     const engine::Vec2 p = in.position();
     if (in.went_down()) {

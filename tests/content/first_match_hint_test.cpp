@@ -39,10 +39,10 @@ TEST_F(HintMatch, ShownUntilTheFirstDragThenFades) {
     frame();
     EXPECT_EQ(hint.alpha(), 1.f);
     // A press that does not move is not a drag yet.
-    world().input().pointer_down({640.f, 200.f});
+    engine::input(world()).pointer_down({640.f, 200.f});
     for (int i = 0; i < 30; ++i) EXPECT_FALSE(frame());
     EXPECT_EQ(hint.alpha(), 1.f);
-    world().input().pointer_move({700.f, 200.f});
+    engine::input(world()).pointer_move({700.f, 200.f});
     frame();
     EXPECT_TRUE(hint.fading());
     EXPECT_LT(hint.alpha(), 1.f);
@@ -72,12 +72,12 @@ TEST_F(HintMatch, FadesWhenTheMatchEndsAndIsGoneWithTheArena) {
     EXPECT_EQ(hint.alpha(), 0.f);
 
     // Back to the menu and into the next match in the same run.
-    world().scenes().load("Main");
+    engine::scenes(world()).load("Main");
     step();
     frame();
     EXPECT_EQ(hint.alpha(), 0.f);
     GAME_SUPER::Play_YN = true;
-    world().scenes().load("MAP_2");
+    engine::scenes(world()).load("MAP_2");
     for (int i = 0; i < 4 && hint.alpha() == 0.f; ++i) frame();
     EXPECT_EQ(hint.alpha(), 1.f);
     EXPECT_EQ(settings.hint_matches, 2);

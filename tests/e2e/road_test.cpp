@@ -93,9 +93,9 @@ TEST_F(Road, MenuMatchResultBonusMenuStoreMenuAgainAndAgain) {
     engine::Random::seed(5);
     engine::World world;
     content::register_content(world);
-    world.scenes().set_threaded(false);
-    ASSERT_TRUE(world.scenes().load("Main"));
-    world.scenes().apply_pending();
+    engine::scenes(world).set_threaded(false);
+    ASSERT_TRUE(engine::scenes(world).load("Main"));
+    engine::scenes(world).apply_pending();
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         ASSERT_TRUE(wait_for_menu(world));

@@ -18,7 +18,7 @@ class Demo : public FrontEnd {
 protected:
     void SetUp() override {
         FrontEnd::SetUp();
-        ASSERT_TRUE(world.scenes().load(content::demo_names::kScene));
+        ASSERT_TRUE(engine::scenes(world).load(content::demo_names::kScene));
         world.step(dt);   // the scene switches at the end of this frame
     }
     engine::Object& flyer() { return *world.find(content::demo_names::kFlyer); }
@@ -71,7 +71,7 @@ TEST_F(Demo, WithoutInputPiecesPileUpEveryTenthOfASecondAndLiveTwoSeconds) {
 TEST_F(Demo, HoldingWithoutMovingFliesStraightAtFiveHundredUnitsPerSecond) {
     const Vec3 start = flyer().transform().position();
     const Vec3 forward = flyer().transform().forward();
-    world.input().pointer_down({640.f, 360.f});
+    engine::input(world).pointer_down({640.f, 360.f});
     for (int f = 0; f < 60; ++f) frame();
     EXPECT_NEAR(glm::distance(flyer().transform().position(), start + forward * 500.f), 0.f, 0.05f);
     EXPECT_FLOAT_EQ(flyer().get<Game>()->rotX, 0.f);
@@ -83,7 +83,7 @@ TEST_F(Demo, HoldingWithoutMovingFliesStraightAtFiveHundredUnitsPerSecond) {
         EXPECT_NEAR(glm::distance(ps[i]->transform().position(), ps[i - 1]->transform().position()), 50.f, 500.f * dt + 0.01f);
 
     // Released: the flyer stops where it is and pieces pile up there.
-    world.input().pointer_up({640.f, 360.f});
+    engine::input(world).pointer_up({640.f, 360.f});
     frame();
     const Vec3 parked = flyer().transform().position();
     for (int f = 0; f < 30; ++f) frame();
@@ -100,19 +100,19 @@ TEST_F(Demo, TurnFollowsThePointerAndScalesWithAxisAndFrameTime) {
         SCOPED_TRACE(testing::Message() << "dt " << c.dt << " px " << c.pixels_per_frame);
         dt = c.dt;
         Vec2 at{640.f, 360.f};
-        world.input().pointer_down(at);
+        engine::input(world).pointer_down(at);
         frame();
         const float before = yaw_degrees(flyer());
         const float expected = c.pixels_per_frame * 0.1f * c.dt * 130.f;
         for (int f = 0; f < 10; ++f) {
             at.x += c.pixels_per_frame;
-            world.input().pointer_move(at);
+            engine::input(world).pointer_move(at);
             frame();
             EXPECT_NEAR(flyer().get<Game>()->rotX, expected, 1e-4f);
         }
         // Right turns clockwise seen from above (the heading grows towards +x), left the other way.
         EXPECT_NEAR(std::remainder(yaw_degrees(flyer()) - before, 360.f), 10.f * expected, 1e-2f);
-        world.input().pointer_up(at);
+        engine::input(world).pointer_up(at);
         frame();
     }
 }

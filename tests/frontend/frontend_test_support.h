@@ -31,7 +31,7 @@ protected:
 
     // Loads a scene by name and runs the frames until its creation steps have run.
     void open(const std::string& scene) {
-        ASSERT_TRUE(world.scenes().load(scene));
+        ASSERT_TRUE(engine::scenes(world).load(scene));
         step(2);
     }
     void step(int frames = 1) {

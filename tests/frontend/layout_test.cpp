@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_P(Layout, MenuAndReviewCardFit) {
-    world.input().set_screen_size(GetParam());
+    engine::input(world).set_screen_size(GetParam());
     open("Main");
     check(named("Canvas"));
     named(content::menu_names::kReviewPanel).set_active(true);
@@ -85,7 +85,7 @@ TEST_P(Layout, MenuAndReviewCardFit) {
 }
 
 TEST_P(Layout, StoreWithItsSelectButtonFits) {
-    world.input().set_screen_size(GetParam());
+    engine::input(world).set_screen_size(GetParam());
     open("Store");
     ASSERT_TRUE(engine::press_button(world, content::skin_button_name(3)));
     step(2);

@@ -61,9 +61,9 @@ protected:
 
     void SetUp() override {
         FrontEnd::SetUp();
-        world.scenes().set_threaded(false);   // the tests of the bar prepare on a worker
+        engine::scenes(world).set_threaded(false);   // the tests of the bar prepare on a worker
         auto g = gate;
-        world.scenes().register_scene(
+        engine::scenes(world).register_scene(
             "Held", engine::SceneDef{[g](std::atomic<float>& progress) -> engine::Result<engine::ScenePayload> {
                                          progress = g->start_progress.load();
                                          g->progress = &progress;
@@ -73,7 +73,7 @@ protected:
                                      [](engine::World& w, engine::Scene&, const engine::ScenePayload&) {
                                          w.create_object("Held object");
                                      }});
-        world.scenes().register_scene(
+        engine::scenes(world).register_scene(
             "Broken", engine::SceneDef{[](std::atomic<float>&) {
                                            return engine::Result<engine::ScenePayload>::fail(
                                                "arena file Broken.json: no ground");
@@ -87,8 +87,8 @@ protected:
 
     void enter(const std::string& sc) {
         Loding::SC = sc;
-        ASSERT_TRUE(world.scenes().load("Loding"));
-        world.scenes().apply_pending();
+        ASSERT_TRUE(engine::scenes(world).load("Loding"));
+        engine::scenes(world).apply_pending();
     }
     engine::Vec3 bar() { return world.find(content::hud_names::kBar)->transform().local_scale(); }
     void wait_for_preparation() {
@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(Loading, TheBarGrowsAFixedStepEveryFrameUntilTheLoadHoldsAtPointNine) {
-    world.scenes().set_threaded(true);
+    engine::scenes(world).set_threaded(true);
     enter("Held");
     step(2);   // the creation step, then the load begins a frame later
     EXPECT_EQ(bar(), (engine::Vec3{0.f, 0.2f, 1.f})) << "the scene's own scale until the first growth";
@@ -131,7 +131,7 @@ TEST_F(Loading, TheBarGrowsAFixedStepEveryFrameUntilTheLoadHoldsAtPointNine) {
 }
 
 TEST_F(Loading, ALoadAtPointNineOnTheFirstCheckGrowsTheBarOnceAndActivates) {
-    world.scenes().set_threaded(true);
+    engine::scenes(world).set_threaded(true);
     gate->start_progress = 1.f;
     enter("Held");
     step(2);

@@ -193,7 +193,7 @@ TEST_F(Menu, ControlsAreOnScreenAndApartInLandscapeAndPortraitWindows) {
     for (engine::Vec2 screen : {engine::Vec2{1280.f, 720.f}, engine::Vec2{1920.f, 1080.f}, engine::Vec2{720.f, 1280.f},
                                 engine::Vec2{1080.f, 2340.f}}) {
         SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
-        world.input().set_screen_size(screen);
+        engine::input(world).set_screen_size(screen);
         std::vector<engine::ScreenRect> rects;
         for (const char* name : controls) {
             const engine::ScreenRect* r = nullptr;

@@ -25,9 +25,9 @@ protected:
 };
 
 TEST_F(AutoplayResult, StaysOutOfTheWayUntilAResultShows) {
-    world.scenes().load("HUD_Fixture");
-    world.scenes().apply_pending();
-    world.scenes().apply_pending();
+    engine::scenes(world).load("HUD_Fixture");
+    engine::scenes(world).apply_pending();
+    engine::scenes(world).apply_pending();
     bool finished = false;
     EXPECT_FALSE(content::autoplay_result_step(world, {}, finished)) << "before the HUD has hidden its panels";
     frames(1);

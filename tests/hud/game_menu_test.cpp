@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(HudMatch, ResultOrder,
                                            ResultCase{false, "END_Pan", kEndBonusBtn, "END_you_Score", false}));
 
 TEST_F(HudMatch, GameOverRaisedBeforeTheHudsFirstFrameIsDropped) {
-    world.scenes().load("HUD_Fixture");
-    world.scenes().apply_pending();
-    world.scenes().apply_pending();
+    engine::scenes(world).load("HUD_Fixture");
+    engine::scenes(world).apply_pending();
+    engine::scenes(world).apply_pending();
     GAME_MENU::GAMER_OVER = true;
     frames(3);
     EXPECT_FALSE(GAME_MENU::GAMER_OVER);

@@ -47,9 +47,9 @@ protected:
         GAME_MENU::Timer_YN = false;
         GAME_MENU::Player_Name.clear();
         Loding::SC.clear();
-        world.scenes().set_threaded(false);
+        engine::scenes(world).set_threaded(false);
         content::register_content(world);
-        world.scenes().register_scene("HUD_Fixture", engine::SceneDef{nullptr, [this](engine::World& w, engine::Scene&,
+        engine::scenes(world).register_scene("HUD_Fixture", engine::SceneDef{nullptr, [this](engine::World& w, engine::Scene&,
                                                                                       const engine::ScenePayload&) {
                                                                           build_arena(w);
                                                                       }});
@@ -57,9 +57,9 @@ protected:
 
     // Loads the arena and the HUD, then runs frame 1, in which the HUD's creation step runs.
     GAME_MENU& start_match() {
-        world.scenes().load("HUD_Fixture");
-        world.scenes().apply_pending();   // the arena, which asks for the HUD
-        world.scenes().apply_pending();   // the HUD
+        engine::scenes(world).load("HUD_Fixture");
+        engine::scenes(world).apply_pending();   // the arena, which asks for the HUD
+        engine::scenes(world).apply_pending();   // the HUD
         before_first_frame();
         world.step(kDt);
         GAME_MENU* hud = world.find_first<GAME_MENU>();
@@ -126,7 +126,7 @@ private:
         }
         GAME_SUPER::Play_YN = true;
         GAME_MENU::Player_Name = teams.front().name;
-        w.scenes().load("GAME_MENU", engine::LoadMode::Additive);
+        engine::scenes(w).load("GAME_MENU", engine::LoadMode::Additive);
     }
 };
 

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_P(Layout, EveryScreenOfTheHudFitsAndEveryButtonCanBeTapped) {
-    world.input().set_screen_size(GetParam());
+    engine::input(world).set_screen_size(GetParam());
     teams = {{"Player", 0}, {"A long bot name", 1230}, {"Gem젬", 40}, {"C", 30}, {"D", 20}, {"E", 10}};
     start_match();
     check({"Time_Main", "Borad", kMenuBtn}, "");

@@ -50,7 +50,7 @@ protected:
         world_.reset();
         world_ = std::make_unique<engine::World>();
         content::register_content(*world_);
-        world_->scenes().set_threaded(false);
+        engine::scenes(*world_).set_threaded(false);
         platform::set_persistent_data_path(data_.str());
         GAME_SUPER::Class_Init();
         GAME_SUPER::Real_Player_name = human_name;
@@ -58,7 +58,7 @@ protected:
         GAME_MENU::GAMER_OVER = false;
         engine::Random::seed(seed);
         dt_ = dt;
-        ASSERT_TRUE(world_->scenes().load(arena));
+        ASSERT_TRUE(engine::scenes(*world_).load(arena));
         step();  // the arena comes in at the end of this frame
         step();  // setup, then every leader's creation step
         leaders = runners();

@@ -16,7 +16,7 @@ class Steering : public ArenaMatch {
 protected:
     void SetUp() override { start(); }
 
-    engine::Input& pointer() { return world().input(); }
+    engine::Input& pointer() { return engine::input(world()); }
     Player_Control& control() { return *human().object().get<Player_Control>(); }
     Vec3 heading() { return control().A->transform().forward(); }
     Vec3 where() { return human().transform().position(); }

@@ -18,7 +18,8 @@
 //
 // Subsystems (physics, navigation, scenes, input, UI) are made on first use by the module that
 // owns them (`system<T>()`), fill their phases in their constructor and die with the world, after
-// its scenes. The short accessors below are each defined by their own module, so core links none.
+// its scenes. Each module offers its own short form (`scenes(world)`, `physics(world)`, ...), so
+// core names none of them.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -38,11 +39,6 @@
 #include "engine/core/time.h"
 
 namespace engine {
-
-class Physics;
-class SceneManager;
-class Input;
-class NavWorld;
 
 // The named slots of the frame, in the order they run (see above).
 enum class Phase { FixedStep, Navigation, UiDispatch, SceneSwitch, FrameEnd };
@@ -95,10 +91,6 @@ public:
     template <class T>
     T& system();                         // this world's T, made on first use as T(World&)
     void add_to_phase(Phase phase, PhaseStep step);  // runs in that slot, in registration order
-    Physics& physics();                  // engine/physics
-    SceneManager& scenes();              // engine/scene
-    Input& input();                      // engine/input
-    NavWorld& nav();                     // engine/nav
 
     // ---- scenes (used by SceneManager)
     Scene& create_scene(const std::string& name);

@@ -218,7 +218,7 @@ struct Window::State {
             move_focus(world, 1);
             return;
         }
-        Input& in = world.input();
+        Input& in = input(world);
         feed.feed(in, PointerFeed::Down, r->centre());
         feed.feed(in, PointerFeed::Up, r->centre());
     }
@@ -335,7 +335,7 @@ bool Window::poll_events(World& world) {
     s.frame_times.add(elapsed);
     s.last_tick = now;
 
-    Input& in = world.input();
+    Input& in = input(world);
     if (feed_input) s.feed.start_frame(in);
     bool running = true;
     SDL_Event e;

@@ -16,7 +16,7 @@ struct PointerSystem {
 };
 }  // namespace
 
-Input& World::input() { return system<PointerSystem>().input; }
+Input& input(World& world) { return world.system<PointerSystem>().input; }
 
 void Input::pointer_down(Vec2 p) {
     state_.went_down = true;

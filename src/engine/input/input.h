@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class World;
+
 // A key as the game sees it: typed text, or one of the editing keys.
 struct KeyPress {
     enum class Kind : uint8_t { Text, Backspace, Enter, Escape };
@@ -63,5 +65,8 @@ private:
     PointerState state_;
     std::vector<KeyPress> keys_;
 };
+
+// The world's input for the frame, made on first use.
+Input& input(World& world);
 
 }  // namespace engine

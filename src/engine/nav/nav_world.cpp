@@ -14,7 +14,7 @@ constexpr float kMovedEpsilon = 1e-5f;
 constexpr float kTurnSpeedSq = 0.01f;
 }  // namespace
 
-NavWorld& World::nav() { return system<NavWorld>(); }
+NavWorld& nav(World& world) { return world.system<NavWorld>(); }
 
 NavWorld::NavWorld(World& world) : world_(world) {
     world_.add_to_phase(Phase::Navigation, [this](float dt) { update(dt); });
@@ -79,7 +79,7 @@ void NavWorld::update(float dt) {
     }
 }
 
-NavWorld& NavAgent::nav() const { return object().world().nav(); }
+NavWorld& NavAgent::nav() const { return engine::nav(object().world()); }
 
 bool NavAgent::ensure_agent() {
     NavWorld& n = nav();

@@ -69,4 +69,7 @@ private:
     bool listed_ = false;               // in the nav world's list of agents
 };
 
+// The world's navigation, made on first use.
+NavWorld& nav(World& world);
+
 }  // namespace engine

@@ -98,11 +98,11 @@ WorldShape shape_at(const Collider& c, const Pose& pose) {
 
 WorldShape Collider::world_shape() const { return shape_at(*this, world_pose(object())); }
 
-void Collider::changed() { object().world().physics().mark_moved(*this); }
-void Collider::on_attached() { object().world().physics().add(*this); }
-void Collider::on_moved() { object().world().physics().mark_moved(*this); }
-void Collider::on_activation_changed(bool active) { object().world().physics().set_enabled(*this, active); }
-void Collider::on_detached() { object().world().physics().remove(*this); }
+void Collider::changed() { physics(object().world()).mark_moved(*this); }
+void Collider::on_attached() { physics(object().world()).add(*this); }
+void Collider::on_moved() { physics(object().world()).mark_moved(*this); }
+void Collider::on_activation_changed(bool active) { physics(object().world()).set_enabled(*this, active); }
+void Collider::on_detached() { physics(object().world()).remove(*this); }
 
 void Collider::dump_fields(nlohmann::json& out) const {
     static const char* const names[] = {"sphere", "box", "capsule"};
@@ -112,7 +112,7 @@ void Collider::dump_fields(nlohmann::json& out) const {
 
 // ------------------------------------------------------------------------------------- Physics
 
-Physics& World::physics() { return system<Physics>(); }
+Physics& physics(World& world) { return world.system<Physics>(); }
 
 Physics::Physics(World& world) : world_(world) {
     std::fill(std::begin(layer_mask_), std::end(layer_mask_), ~0u);

@@ -110,4 +110,7 @@ private:
     uint32_t layer_mask_[32];
 };
 
+// The world's volumes, made on first use.
+Physics& physics(World& world);
+
 }  // namespace engine

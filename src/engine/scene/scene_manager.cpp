@@ -21,7 +21,7 @@ float AsyncLoad::progress() const {
     return read_progress_ ? read_progress_(p) : p;
 }
 
-SceneManager& World::scenes() { return system<SceneManager>(); }
+SceneManager& scenes(World& world) { return world.system<SceneManager>(); }
 
 SceneManager::SceneManager(World& world) : world_(world) {
     world_.add_to_phase(Phase::SceneSwitch, [this](float) { apply_pending(); });

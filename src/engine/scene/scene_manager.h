@@ -107,4 +107,7 @@ private:
     bool threaded_ = true;
 };
 
+// The world's scene registry and loads, made on first use.
+SceneManager& scenes(World& world);
+
 }  // namespace engine

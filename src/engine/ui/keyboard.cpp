@@ -7,7 +7,7 @@
 namespace engine {
 
 bool send_key(World& world, const KeyPress& key) {
-    world.input().note_key(key);
+    input(world).note_key(key);
     InputField* field = focused_field(world);
     switch (key.kind) {
     case KeyPress::Kind::Text:

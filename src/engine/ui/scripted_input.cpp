@@ -33,7 +33,7 @@ std::optional<Vec2> touch_point(World& world, const Object& object, const char* 
         log_line(std::string(kind) + " " + object.name + " is not on a canvas");
         return std::nullopt;
     }
-    const ScreenRect screen{Vec2{0.f}, world.input().screen_size()};
+    const ScreenRect screen{Vec2{0.f}, input(world).screen_size()};
     if (!screen.contains(*centre)) {
         log_line(std::string(kind) + " " + object.name + " is off screen");
         return std::nullopt;
@@ -86,7 +86,7 @@ void ScriptedInput::feed(World& world) {
     if (frames_.empty()) return;
     const std::vector<Event> events = std::move(frames_.front());
     frames_.pop_front();
-    Input& in = world.input();
+    Input& in = input(world);
     for (const Event& e : events) {
         switch (e.kind) {
         case Event::Kind::Down: in.pointer_down(e.at); break;

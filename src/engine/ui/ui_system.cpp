@@ -70,7 +70,7 @@ void find_canvases(Object& o, const LocalRect& screen, const Affine2& root, bool
 
 }  // namespace
 
-std::vector<UiElement> layout_ui(World& world) { return layout_ui(world, world.input().screen_size()); }
+std::vector<UiElement> layout_ui(World& world) { return layout_ui(world, input(world).screen_size()); }
 
 std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px) {
     std::vector<UiElement> out;
@@ -137,7 +137,7 @@ void UiState::dispatch(World& world) {
     }
     if (InputField* f = focused_.get(); f && f->focused_ && !f->object().active_in_hierarchy()) focus(nullptr);
 
-    const Input& in = world.input();
+    const Input& in = input(world);
     if (!in.went_down() && !in.went_up()) return;
     if (in.virtual_drag()) return;   // keys and pads steer; they press buttons only through the focus
     const Vec2 p = in.position();

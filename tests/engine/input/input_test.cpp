@@ -12,7 +12,7 @@ class PointerProbe : public Component {
 public:
     std::vector<std::string> seen;
     void update() override {
-        const Input& in = world().input();
+        const Input& in = engine::input(world());
         std::string s = in.went_down() ? "down" : in.held() ? "held" : in.went_up() ? "up" : "none";
         seen.push_back(s + ":" + std::to_string(int(in.axis("Mouse X") * 10.f)));
     }
@@ -24,12 +24,12 @@ TEST(Input, ScriptedPointerIsSeenFrameByFrame) {
     auto& probe = w.create_object("probe").add<PointerProbe>();
     w.step(1.f / 60.f);
     probe.seen.clear();
-    w.input().pointer_down({100.f, 100.f});
+    engine::input(w).pointer_down({100.f, 100.f});
     w.step(1.f / 60.f);
-    w.input().pointer_move({130.f, 90.f});
+    engine::input(w).pointer_move({130.f, 90.f});
     w.step(1.f / 60.f);
     w.step(1.f / 60.f);
-    w.input().pointer_up({120.f, 90.f});
+    engine::input(w).pointer_up({120.f, 90.f});
     w.step(1.f / 60.f);
     w.step(1.f / 60.f);
     // "Mouse X" is the horizontal motion of the frame: +30 px, then -10 px, at 0.1 per pixel.

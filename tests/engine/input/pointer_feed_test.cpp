@@ -34,10 +34,10 @@ struct Feed : ::testing::Test {
     PointerFeed feed;
     std::vector<std::string> frames;
 
-    Feed() { world.input().set_screen_size({1000.f, 600.f}); }
+    Feed() { engine::input(world).set_screen_size({1000.f, 600.f}); }
     // A frame: its events as the window got them, then the keys' lean.
     void frame(std::vector<Ev> events, Vec2 lean = Vec2{0.f}, bool steer = true) {
-        Input& in = world.input();
+        Input& in = engine::input(world);
         feed.start_frame(in);
         for (const Ev& e : events) feed.feed(in, e.kind, e.at);
         feed.steer(in, lean, steer);
@@ -84,7 +84,7 @@ TEST_F(Feed, KeysSteerAVirtualDragFromTheCentreThatARealPressTakesOver) {
                                                  "none@584,384"}));
 
     frames.clear();
-    world.input().set_screen_size({100.f, 100.f});
+    engine::input(world).set_screen_size({100.f, 100.f});
     frame({}, {0.f, -1.f});
     frame({}, {0.f, -1.f});                      // stays inside the window
     frame({{K::Down, {80, 80}}}, {0.f, -1.f});   // a real press: the keys' drag ends first
@@ -102,7 +102,7 @@ TEST_F(Feed, KeysSteerAVirtualDragFromTheCentreThatARealPressTakesOver) {
 }
 
 TEST_F(Feed, LosingFocusLetsGoOfWhatIsHeld) {
-    Input& in = world.input();
+    Input& in = engine::input(world);
     frame({{K::Down, {10, 10}}, {K::Move, {20, 10}}});
     feed.start_frame(in);
     feed.release(in);

@@ -19,7 +19,7 @@ std::shared_ptr<NavMesh> open_floor() {
 
 class NavAgentTest : public ::testing::Test {
 protected:
-    void SetUp() override { world_.nav().set_mesh(open_floor()); }
+    void SetUp() override { engine::nav(world_).set_mesh(open_floor()); }
     void seconds(float s) {
         for (int i = 0; i < int(s * 60.f); ++i) world_.step(1.f / 60.f);
     }
@@ -62,13 +62,13 @@ TEST_F(NavAgentTest, DeactivatedObjectsLeaveTheCrowdAndComeBackWithTheirDestinat
     auto& agent = o.add<NavAgent>();
     agent.set_destination({-12.f, 0.f, -12.f});
     seconds(0.5f);
-    ASSERT_EQ(world_.nav().crowd()->agent_count(), 1);
+    ASSERT_EQ(engine::nav(world_).crowd()->agent_count(), 1);
     o.set_active(false);
     seconds(0.1f);
-    EXPECT_EQ(world_.nav().crowd()->agent_count(), 0);
+    EXPECT_EQ(engine::nav(world_).crowd()->agent_count(), 0);
     o.set_active(true);
     seconds(6.f);
-    EXPECT_EQ(world_.nav().crowd()->agent_count(), 1);
+    EXPECT_EQ(engine::nav(world_).crowd()->agent_count(), 1);
     EXPECT_LT(glm::distance(o.transform().position(), Vec3(-12.f, o.transform().position().y, -12.f)), 0.6f);
 }
 
@@ -83,7 +83,7 @@ TEST(NavCrowdSchedule, ObjectsMoveEveryFrameWhateverTheCrowdsStepRate) {
         World world;
         CrowdOptions options;
         options.frames_per_step = every;
-        world.nav().set_mesh(open_floor(), options);
+        engine::nav(world).set_mesh(open_floor(), options);
         auto& o = world.create_object("runner");
         auto& agent = o.add<NavAgent>();
         agent.set_destination({10.f, 0.f, -10.f});

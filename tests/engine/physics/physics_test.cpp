@@ -112,7 +112,7 @@ TEST_F(PhysicsTest, RenameAndRetagAreSeenByTheNextEvent) {
 }
 
 TEST_F(PhysicsTest, LayerMatrixAndDeactivationSilencePairs) {
-    world_.physics().set_layers_report(1, 2, false);
+    engine::physics(world_).set_layers_report(1, 2, false);
     auto& a = ball("a", {0.f, 0.f, 0.f}, 1);
     auto& la = a.add<Listener>();
     ball("quiet", {0.5f, 0.f, 0.f}, 2);
@@ -129,7 +129,7 @@ TEST_F(PhysicsTest, LayerMatrixAndDeactivationSilencePairs) {
 }
 
 TEST_F(PhysicsTest, OutOfRangeLayersAreLoggedAndIgnored) {
-    Physics& physics = world_.physics();
+    Physics& physics = engine::physics(world_);
     physics.set_layers_report(0, 1, false);
     const struct {
         int a, b;

@@ -16,9 +16,9 @@ namespace {
 TEST(LoadGate, TheGateChoosesTheFrameAndTheGameWaitsForAnUnfinishedPrepare) {
     for (const bool threaded : {false, true}) {
         World w;
-        w.scenes().set_threaded(threaded);
+        engine::scenes(w).set_threaded(threaded);
         std::atomic<bool> release{!threaded};
-        w.scenes().register_scene("Arena", SceneDef{[&release](std::atomic<float>&) -> Result<ScenePayload> {
+        engine::scenes(w).register_scene("Arena", SceneDef{[&release](std::atomic<float>&) -> Result<ScenePayload> {
                                                         while (!release) std::this_thread::yield();
                                                         return Result<ScenePayload>::ok(std::make_shared<int>(1));
                                                     },
@@ -27,11 +27,11 @@ TEST(LoadGate, TheGateChoosesTheFrameAndTheGameWaitsForAnUnfinishedPrepare) {
                                                     }});
         constexpr uint64_t kTakeAt = 5;
         std::vector<bool> asked;
-        w.scenes().take_prepared = [&](bool finished) {
+        engine::scenes(w).take_prepared = [&](bool finished) {
             asked.push_back(finished);
             return w.time().frame == kTakeAt;
         };
-        ASSERT_TRUE(w.scenes().load_async("Arena"));
+        ASSERT_TRUE(engine::scenes(w).load_async("Arena"));
         uint64_t loaded_at = 0;
         std::thread releaser;
         for (uint64_t f = 1; f <= 8; ++f) {

@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 void register_simple(World& w, const std::string& name) {
-    w.scenes().register_scene(name, SceneDef{nullptr, [name](World& world, Scene&, const ScenePayload&) {
+    engine::scenes(w).register_scene(name, SceneDef{nullptr, [name](World& world, Scene&, const ScenePayload&) {
                                                  world.create_object(name + " object");
                                              }});
 }
@@ -28,15 +28,15 @@ TEST(Scenes, SingleReplacesEverythingAdditiveStacksAtTheEndOfTheFrame) {
     register_simple(w, "A");
     register_simple(w, "B");
     register_simple(w, "HUD");
-    ASSERT_TRUE(w.scenes().load("A"));
+    ASSERT_TRUE(engine::scenes(w).load("A"));
     EXPECT_TRUE(loaded(w).empty()) << "nothing switches before the frame ends";
     w.step(1.f / 60.f);
-    w.scenes().load("HUD", LoadMode::Additive);
+    engine::scenes(w).load("HUD", LoadMode::Additive);
     w.step(1.f / 60.f);
     EXPECT_EQ(loaded(w), (std::vector<std::string>{"A", "HUD"}));
     EXPECT_EQ(w.active_scene()->name(), "A");
     const ObjectRef a_obj = w.find("A object")->ref();
-    w.scenes().load("B");
+    engine::scenes(w).load("B");
     w.step(1.f / 60.f);
     EXPECT_EQ(loaded(w), (std::vector<std::string>{"B"}));
     EXPECT_FALSE(a_obj.get());
@@ -46,11 +46,11 @@ TEST(Scenes, SingleReplacesEverythingAdditiveStacksAtTheEndOfTheFrame) {
 TEST(Scenes, UnknownNameIsLoggedAndSwitchesNothing) {
     World w;
     register_simple(w, "A");
-    w.scenes().load("A");
+    engine::scenes(w).load("A");
     w.step(1.f / 60.f);
     LogCapture log;
-    EXPECT_FALSE(w.scenes().load("Nowhere"));
-    EXPECT_EQ(w.scenes().load_async("Nowhere"), nullptr);
+    EXPECT_FALSE(engine::scenes(w).load("Nowhere"));
+    EXPECT_EQ(engine::scenes(w).load_async("Nowhere"), nullptr);
     w.step(1.f / 60.f);
     EXPECT_EQ(loaded(w), (std::vector<std::string>{"A"}));
     EXPECT_TRUE(log.contains("scene not found: \"Nowhere\""));
@@ -59,8 +59,8 @@ TEST(Scenes, UnknownNameIsLoggedAndSwitchesNothing) {
 TEST(Scenes, AliasReachesTheSameScene) {
     World w;
     register_simple(w, "Main");
-    w.scenes().register_alias("MAIN", "Main");
-    ASSERT_TRUE(w.scenes().load("MAIN"));
+    engine::scenes(w).register_alias("MAIN", "Main");
+    ASSERT_TRUE(engine::scenes(w).load("MAIN"));
     w.step(1.f / 60.f);
     EXPECT_EQ(loaded(w), (std::vector<std::string>{"Main"}));
 }
@@ -68,10 +68,10 @@ TEST(Scenes, AliasReachesTheSameScene) {
 // The background load stops at 0.9 while activation is held back and completes once allowed.
 void check_background_load(bool threaded) {
     World w;
-    w.scenes().set_threaded(threaded);
+    engine::scenes(w).set_threaded(threaded);
     register_simple(w, "Loding");
     std::atomic<bool> release{!threaded};
-    w.scenes().register_scene(
+    engine::scenes(w).register_scene(
         "Arena", SceneDef{[&release](std::atomic<float>& progress) -> Result<ScenePayload> {
                               progress = 0.5f;
                               while (!release) std::this_thread::yield();
@@ -81,9 +81,9 @@ void check_background_load(bool threaded) {
                           [](World& world, Scene&, const ScenePayload& p) {
                               world.create_object("arena " + std::to_string(*std::static_pointer_cast<int>(p)));
                           }});
-    w.scenes().load("Loding");
+    engine::scenes(w).load("Loding");
     w.step(1.f / 60.f);
-    auto load = w.scenes().load_async("Arena");
+    auto load = engine::scenes(w).load_async("Arena");
     ASSERT_TRUE(load);
     load->allow_activation = false;
     if (threaded) {
@@ -113,17 +113,17 @@ TEST(Scenes, BackgroundLoadHoldsAtNinetyPercentOnAWorker) { check_background_loa
 TEST(Scenes, FailedPrepareIsLoggedAndReported) {
     World w;
     register_simple(w, "Main");
-    w.scenes().register_scene("Broken", SceneDef{[](std::atomic<float>&) {
+    engine::scenes(w).register_scene("Broken", SceneDef{[](std::atomic<float>&) {
                                                      return Result<ScenePayload>::fail("arena file is malformed");
                                                  },
                                                  nullptr});
     std::string failed;
-    w.scenes().on_load_failed = [&](const std::string& scene, const std::string&) {
+    engine::scenes(w).on_load_failed = [&](const std::string& scene, const std::string&) {
         failed = scene;
-        w.scenes().load("Main");
+        engine::scenes(w).load("Main");
     };
     LogCapture log;
-    auto load = w.scenes().load_async("Broken");
+    auto load = engine::scenes(w).load_async("Broken");
     for (int i = 0; i < 500 && !load->done(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         w.step(1.f / 60.f);

@@ -49,11 +49,11 @@ struct UiFixture : ::testing::Test {
         return o;
     }
 
-    void screen(float w, float h) { world.input().set_screen_size({w, h}); }
+    void screen(float w, float h) { engine::input(world).set_screen_size({w, h}); }
 
     // One pointer edge per frame, as a finger between two frames.
-    void down(Vec2 p) { world.input().pointer_down(p); world.step(kDt); }
-    void up(Vec2 p) { world.input().pointer_up(p); world.step(kDt); }
+    void down(Vec2 p) { engine::input(world).pointer_down(p); world.step(kDt); }
+    void up(Vec2 p) { engine::input(world).pointer_up(p); world.step(kDt); }
     void tap(Vec2 p) { down(p); up(p); }
 
     ScreenRect rect_of(const Object& o) {
@@ -215,7 +215,7 @@ TEST_F(UiFixture, OnlyAPressAndReleaseOnOneActiveInteractableButtonClicks) {
     down({250.f, 50.f});
     up({50.f, 50.f});                      // and back
     down({10.f, 10.f});
-    world.input().pointer_move({90.f, 90.f});
+    engine::input(world).pointer_move({90.f, 90.f});
     up({90.f, 90.f});                      // moved, but stayed on A
     EXPECT_EQ(clicks, std::vector<std::string>{"A"});
 
@@ -238,8 +238,8 @@ TEST_F(UiFixture, OnlyAPressAndReleaseOnOneActiveInteractableButtonClicks) {
     EXPECT_TRUE(clicks.empty());
 
     // A tap faster than a frame: both edges arrive before one frame.
-    world.input().pointer_down({50.f, 50.f});
-    world.input().pointer_up({50.f, 50.f});
+    engine::input(world).pointer_down({50.f, 50.f});
+    engine::input(world).pointer_up({50.f, 50.f});
     world.step(kDt);
     EXPECT_EQ(clicks, std::vector<std::string>{"A"});
 }
@@ -248,11 +248,11 @@ TEST_F(UiFixture, OnlyAPressAndReleaseOnOneActiveInteractableButtonClicks) {
 TEST_F(UiFixture, AVirtualDragPressesNoButton) {
     screen(1280.f, 720.f);
     Object& a = button("A", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
-    world.input().set_virtual_drag(true);
+    engine::input(world).set_virtual_drag(true);
     down({640.f, 360.f});
     EXPECT_FALSE(a.get<Button>()->pressed());
     up({640.f, 360.f});
-    world.input().set_virtual_drag(false);
+    engine::input(world).set_virtual_drag(false);
     EXPECT_TRUE(clicks.empty());
     tap({640.f, 360.f});
     EXPECT_EQ(clicks, std::vector<std::string>{"A"});
@@ -261,7 +261,7 @@ TEST_F(UiFixture, AVirtualDragPressesNoButton) {
 TEST_F(UiFixture, ClickRunsInTheFrameThePointerWentUpAfterUpdates) {
     struct Watcher : Component {
         bool seen_up = false;
-        void update() override { seen_up = object().world().input().went_up(); }
+        void update() override { seen_up = engine::input(object().world()).went_up(); }
         const char* type_name() const override { return "Watcher"; }
     };
     Watcher& watcher = world.create_object("Watcher").add<Watcher>();
@@ -399,13 +399,13 @@ TEST_F(UiFixture, ScriptedDragFeedsOneEdgeOrMovePerFrame) {
     std::vector<bool> held;
     while (!script.idle()) {
         script.feed(world);
-        axis.push_back(world.input().axis("Mouse X"));
-        held.push_back(world.input().held());
+        axis.push_back(engine::input(world).axis("Mouse X"));
+        held.push_back(engine::input(world).held());
         world.step(kDt);
     }
     EXPECT_EQ(axis, (std::vector<float>{0.f, 2.5f, 2.5f, 2.5f, 2.5f, 0.f}));
     EXPECT_EQ(held, (std::vector<bool>{true, true, true, true, true, false}));
-    EXPECT_EQ(world.input().position(), (Vec2{200.f, 140.f}));
+    EXPECT_EQ(engine::input(world).position(), (Vec2{200.f, 140.f}));
 }
 
 }  // namespace
