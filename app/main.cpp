@@ -1,6 +1,5 @@
 // trail-arena: picks the headless or the windowed driver and runs the game's frames.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -26,6 +25,7 @@ class Presentation {};
 #include "match/registry_state.h"
 #include "options.h"
 #include "platform/data_folder.h"
+#include "platform/data_folder_files.h"
 #include "platform/quit.h"
 #include "profile/profile_state.h"
 #include "profile_transfer.h"
@@ -35,6 +35,7 @@ namespace {
 
 constexpr float kHeadlessDt = 1.f / 60.f;
 constexpr int kExitDataFolderInUse = 8;
+constexpr std::size_t kMaxStateDump = std::size_t{256} << 20;
 
 bool write_state(const engine::World& world, const std::string& path, const nlohmann::json& presentation) {
     nlohmann::json state = engine::dump_world(world);
@@ -45,12 +46,12 @@ bool write_state(const engine::World& world, const std::string& path, const nloh
         for (const auto& [key, value] : presentation.items()) state[key] = value;
     // Names may hold any bytes the files allow; a byte that is not UTF-8 is written as U+FFFD
     // instead of failing the whole snapshot.
-    const std::string text = state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text << '\n';
-    out.flush();
-    if (!out) {
-        std::fprintf(stderr, "trail-arena: cannot write state to %s\n", path.c_str());
+    const std::string text = state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // A new file renamed into place: whatever was planted at the name (a FIFO, a link) is replaced,
+    // never waited on or written through.
+    const platform::FileSave saved = platform::save_file_atomically(path, text, kMaxStateDump);
+    if (!saved.written) {
+        std::fprintf(stderr, "trail-arena: cannot write state to %s: %s\n", path.c_str(), saved.error.c_str());
         return false;
     }
     return true;
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
         std::fputs(help_text(), stdout);
         return 0;
     }
+
+    platform::catch_stop_signals();
 
     // The game's scenes are known before anything is written, so a bad --scene (or a recording that
     // starts in no scene we have) is refused before the data folder is created or locked.
@@ -208,6 +211,10 @@ int main(int argc, char** argv) {
     } else {
         status = run_windowed(world, opt, drive, *presentation);
     }
+    // A stop signal ends a replay or a headless run at once: nothing is compared or written, a
+    // replay's temporary folder goes with the replayer, and the exit says which signal it was. A
+    // window told to stop closes as if its close button was pressed.
+    if (const int sig = platform::stop_signal(); sig && (replayer || opt.headless)) return 128 + sig;
     if (replayer && !status) {
         // A replay cut short by --frames or a closed window has nothing to compare.
         if (!drive.went_off && !replayer->has_frame()) {
@@ -247,6 +254,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive, Present
         return 5;
     }
     window.on_escape = [&world] { content::on_escape(world); };
+    window.stop_requested = platform::quit_requested;
     window.feed_input = !drive.replayer;
     present::Presenter presenter;   // the window's looks; headless runs never make one
     window.set_decor(&presenter.decor());

@@ -1,6 +1,10 @@
 #include "replay.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <bit>
@@ -10,6 +14,7 @@
 #include <system_error>
 
 #include "content/autoplay.h"
+#include "platform/data_folder_files.h"
 #include "content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -28,25 +33,48 @@ std::array<const std::string*, 4> profile_paths() {
             &GAME_SUPER::PlayerName_path};
 }
 
-std::optional<std::string> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
-}
-
-bool write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    return bool(out);
+// A profile file of the data folder, read as the profile reads it (regular files only, no link
+// followed, within the profile's cap); nothing when there is none, `error` when it cannot be read.
+engine::Result<std::optional<std::string>> read_profile_file(const std::string& path) {
+    using R = engine::Result<std::optional<std::string>>;
+    platform::ReadError why{};
+    const auto bytes = platform::read_data_file(path, {}, &why);
+    if (bytes) return R::ok(std::string(bytes->begin(), bytes->end()));
+    if (why == platform::ReadError::missing) {
+        // A dangling link reads as missing through the link; it is still something in the way.
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return R::ok(std::nullopt);
+    }
+    return R::fail(path + ": " + bytes.error);
 }
 
 uint64_t fnv1a(uint64_t h, std::string_view bytes) {
     for (char c : bytes) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
     return h;
+}
+
+// A replay killed outright (SIGKILL, a power cut) could not remove its temporary folder; the next
+// replay removes every one whose program is gone.
+void remove_stale_replay_folders() {
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) return;
+    constexpr std::string_view prefix = "trail-arena-replay-";
+    for (auto it = fs::directory_iterator(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        const std::string rest = name.substr(prefix.size());
+        const auto dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || rest.find_first_not_of("0123456789") != dash) continue;
+        const long pid = std::strtol(rest.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // Only folders of ours, and only when their program is gone: a live replay keeps its folder.
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code gone;
+        fs::remove_all(it->path(), gone);
+    }
 }
 
 }  // namespace
@@ -67,8 +95,11 @@ Recorder::Recorder(std::string path, uint64_t seed, std::string start_scene) : p
     rec_.version = program_version();
     rec_.seed = seed;
     rec_.start_scene = std::move(start_scene);
-    for (const std::string* p : profile_paths())
-        if (auto bytes = read_file(*p)) rec_.files.emplace_back(fs::path(*p).filename().string(), std::move(*bytes));
+    for (const std::string* p : profile_paths()) {
+        auto bytes = read_profile_file(*p);
+        if (!bytes) engine::log_line("the recording keeps no copy of " + bytes.error);
+        else if (*bytes) rec_.files.emplace_back(fs::path(*p).filename().string(), std::move(**bytes));
+    }
 }
 
 void Recorder::attach(engine::World& world) {
@@ -108,31 +139,27 @@ void Recorder::note_result(bool bonus) {
 engine::Status Recorder::finish(const engine::World& world) {
     rec_.end_digest = end_state_digest(world);
     const std::string bytes = engine::encode_recording(rec_);
-    const std::string part = path_ + ".part";
-    std::error_code ec;
-    if (!write_file(part, bytes)) {
-        fs::remove(part, ec);
-        return engine::Status::fail("cannot write the recording " + path_);
-    }
-    fs::rename(part, path_, ec);
-    if (ec) {
-        const std::string why = ec.message();
-        fs::remove(part, ec);
-        return engine::Status::fail("cannot write the recording " + path_ + ": " + why);
-    }
+    // A new file under a unique name beside it, renamed over it: a link planted anywhere near is
+    // replaced, never written through.
+    const platform::FileSave saved = platform::save_file_atomically(path_, bytes, platform::max_recording_file_size);
+    if (!saved.written) return engine::Status::fail("cannot write the recording " + path_ + ": " + saved.error);
     return engine::Status::ok();
 }
 
 // ------------------------------------------------------------------------------------ Replayer
 
 ReplayOpen Replayer::open(const std::string& path) {
-    const std::optional<std::string> bytes = read_file(path);
-    if (!bytes) return {kExitRecordingUnreadable, "cannot read the recording " + path};
-    const engine::ReadResult r = engine::decode_recording(*bytes, rec_);
+    // Links are followed (the program never writes there); FIFOs, devices and files over the cap
+    // are refused without blocking.
+    const auto bytes = platform::read_data_file(
+        path, {.max_size = platform::max_recording_file_size, .follow_links = true});
+    if (!bytes) return {kExitRecordingUnreadable, "cannot read the recording " + path + ": " + bytes.error};
+    const engine::ReadResult r = stream_.open(std::string(bytes->begin(), bytes->end()));
     if (r.error == engine::RecordingError::OtherFormat) return {kExitRecordingOtherVersion, path + ": " + r.message};
     if (!r) return {kExitRecordingUnreadable, path + ": " + r.message};
-    if (rec_.version != program_version())
-        return {kExitRecordingOtherVersion, path + ": recorded by trail-arena " + rec_.version + "; this is " +
+    const engine::Recording& rec = stream_.header();
+    if (rec.version != program_version())
+        return {kExitRecordingOtherVersion, path + ": recorded by trail-arena " + rec.version + "; this is " +
                                                 program_version() + ", which would not replay it the same"};
     return {};
 }
@@ -142,7 +169,9 @@ engine::Result<std::string> Replayer::choose_data_folder(const std::string& data
         given_folder_ = true;
         return engine::Result<std::string>::ok(data_dir);
     }
-    std::string pattern = (fs::temp_directory_path() / "trail-arena-replay-XXXXXX").string();
+    remove_stale_replay_folders();
+    std::string pattern =
+        (fs::temp_directory_path() / ("trail-arena-replay-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
         return engine::Result<std::string>::fail("cannot make a temporary data folder for the replay");
     temp_folder_ = pattern;
@@ -153,13 +182,19 @@ engine::Status Replayer::place_profile() {
     for (const std::string* p : profile_paths()) {
         const std::string name = fs::path(*p).filename().string();
         const std::string* recorded = nullptr;
-        for (const auto& [file, bytes] : rec_.files)
+        for (const auto& [file, bytes] : stream_.header().files)
             if (file == name) recorded = &bytes;
-        const std::optional<std::string> present = read_file(*p);
-        if (given_folder_ && present && (!recorded || *present != *recorded))
+        const auto present = read_profile_file(*p);
+        // Whatever is there and is not the recorded file (a link, a FIFO, another profile) is the
+        // player's: refused, never replaced or read through.
+        if (!present) return engine::Status::fail("the data folder holds something else at " + present.error);
+        if (given_folder_ && *present && (!recorded || **present != *recorded))
             return engine::Status::fail("the data folder holds another profile than the recorded run started with (" +
                                         name + "); give an empty folder, or none");
-        if (recorded && !present && !write_file(*p, *recorded)) return engine::Status::fail("cannot write " + *p);
+        if (recorded && !*present) {
+            if (const auto saved = platform::save_file_atomically(*p, *recorded); !saved.written)
+                return engine::Status::fail("cannot write " + *p + ": " + saved.error);
+        }
     }
     return engine::Status::ok();
 }
@@ -171,7 +206,7 @@ void Replayer::attach(engine::World& world) {
         return true;
     };
     engine::scenes(world).read_progress = [this](float progress) {
-        const std::vector<float>& recorded = rec_.frames[next_ - 1].load_progress;
+        const std::vector<float>& recorded = stream_.current().load_progress;
         if (progress_read_ < recorded.size()) return recorded[progress_read_++];
         progress_off_ = true;
         return progress;
@@ -179,27 +214,27 @@ void Replayer::attach(engine::World& world) {
 }
 
 float Replayer::feed(engine::World& world) {
-    const engine::RecordedFrame& f = rec_.frames[next_];
-    if (rec_.result_at && *rec_.result_at == next_) content::print_shown_result(world, rec_.bonus);
+    const engine::Recording& rec = stream_.header();
+    if (rec.result_at && *rec.result_at == stream_.frames_read()) content::print_shown_result(world, rec.bonus);
+    const engine::RecordedFrame& f = stream_.next();
     engine::input(world).restore(f.pointer);
     for (const engine::KeyPress& key : f.keys)
         if (!engine::send_key(world, key)) content::on_escape(world);
     loads_due_ = f.loads_taken;
     progress_read_ = 0;
-    ++next_;
     return f.dt;
 }
 
 engine::Status Replayer::frame_done() {
-    const bool read_all = progress_read_ == rec_.frames[next_ - 1].load_progress.size();
+    const bool read_all = progress_read_ == stream_.current().load_progress.size();
     if (loads_due_ == 0 && read_all && !progress_off_) return engine::Status::ok();
     return engine::Status::fail(
-        "the replay went off its recording at frame " + std::to_string(next_) +
+        "the replay went off its recording at frame " + std::to_string(stream_.frames_read()) +
         (loads_due_ ? " (a scene load it recorded did not happen)" : " (a scene load's progress was read otherwise)"));
 }
 
 engine::Status Replayer::check_end(const engine::World& world) const {
-    if (end_state_digest(world) == rec_.end_digest) return engine::Status::ok();
+    if (end_state_digest(world) == stream_.header().end_digest) return engine::Status::ok();
     return engine::Status::fail("the replay ended in another state than the recorded run");
 }
 

@@ -62,7 +62,7 @@ class Replayer {
 public:
     // Reads and checks the file.
     ReplayOpen open(const std::string& path);
-    const engine::Recording& recording() const { return rec_; }
+    const engine::Recording& recording() const { return stream_.header(); }   // all but the frames
 
     // Where the run keeps its profile: `data_dir` when given, else a fresh temporary folder that
     // is removed again at exit; the folder chosen. Call before the data folder is set up.
@@ -72,7 +72,7 @@ public:
     engine::Status place_profile();
 
     void attach(engine::World& world);
-    bool has_frame() const { return next_ < rec_.frames.size(); }
+    bool has_frame() const { return stream_.has_next(); }
     float feed(engine::World& world);   // before a frame: its input; returns its frame time
     // After the frame: fails when the game did not take the recorded loads.
     engine::Status frame_done();
@@ -81,8 +81,7 @@ public:
     ~Replayer();
 
 private:
-    engine::Recording rec_;
-    std::size_t next_ = 0;
+    engine::RecordingStream stream_;
     uint32_t loads_due_ = 0;
     std::size_t progress_read_ = 0;
     bool progress_off_ = false;

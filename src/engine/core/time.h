@@ -9,6 +9,9 @@ struct Time {
     double time = 0.0;                // seconds since the world started, at this frame
     uint64_t frame = 0;               // frames begun so far
     static constexpr float fixed_dt = 0.02f;  // physics step
+    // The longest frame a window hands the world: a stall (a drag of the window, a debugger) is not
+    // a jump. A recording claiming a longer one is refused.
+    static constexpr float max_frame_dt = 0.1f;
 };
 
 }  // namespace engine

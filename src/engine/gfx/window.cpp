@@ -29,7 +29,7 @@
 namespace engine::gfx {
 
 namespace {
-constexpr float kMaxFrameDt = 0.1f;   // a stall (a drag of the window, a debugger) is not a jump
+constexpr float kMaxFrameDt = Time::max_frame_dt;
 constexpr SDL_FingerID kNoFinger = -1;
 constexpr std::chrono::nanoseconds kFramePeriod{16'666'667};   // 60 Hz where vsync is missing
 // Frames this much shorter than a display's refresh mean the swap did not wait for vsync.
@@ -477,6 +477,7 @@ bool Window::wait_until_back() {
     bool running = true;
     SDL_Event e;
     while (running && s.away()) {
+        if (stop_requested && stop_requested()) return false;
         if (!SDL_WaitEventTimeout(&e, 250)) continue;
         if (e.type == SDL_QUIT) running = false;
         if (e.type == SDL_WINDOWEVENT) {

@@ -109,6 +109,8 @@ public:
     bool frame_overlay_shown() const;
     // A message over the scene (the first match's hint), drawn until set empty again.
     void set_banner(std::string text, float alpha = 1.f);
+    // Asked while the window waits away (minimised, out of focus): true ends the wait and the run.
+    bool (*stop_requested)() = nullptr;
     // A line at the top, over every panel, drawn until set empty again.
     void set_notice(std::string text);
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/time.h"
+
 namespace engine {
 
 namespace {
@@ -35,6 +37,29 @@ constexpr uint8_t kKnownExtras = kKeys | kScreen | kLoads | kProgress | kVirtual
 // Header flags.
 constexpr uint8_t kHasResult = 1 << 0;
 constexpr uint8_t kBonus = 1 << 1;
+
+constexpr float kMaxScreen = 16384.f;   // the largest window there is
+
+// What a window can hand the game: a frame time within the window's clamp, a screen within the
+// largest window, a pointer that is finite and no further outside the window than one window's
+// size (a drag held past the edge still reports), progress between 0 and 1.
+bool plausible(const RecordedFrame& f) {
+    const auto finite = [](Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+    const PointerState& p = f.pointer;
+    if (!(f.dt >= 0.f && f.dt <= Time::max_frame_dt)) return false;
+    if (!finite(p.screen_size) || p.screen_size.x < 1.f || p.screen_size.y < 1.f || p.screen_size.x > kMaxScreen ||
+        p.screen_size.y > kMaxScreen)
+        return false;
+    if (!finite(p.position) || !finite(p.delta)) return false;
+    for (int axis = 0; axis < 2; ++axis) {
+        const float size = p.screen_size[axis];
+        if (p.position[axis] < -size || p.position[axis] > 2.f * size) return false;
+        if (std::fabs(p.delta[axis]) > 3.f * size) return false;
+    }
+    for (float progress : f.load_progress)
+        if (!(progress >= 0.f && progress <= 1.f)) return false;
+    return true;
+}
 
 uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
 int64_t unzigzag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
@@ -257,7 +282,7 @@ bool read_frame(Reader& r, RecordedFrame& f, const RecordedFrame& prev) {
         if (!r.ok() || n == 0 || n > r.left()) return false;
         for (uint64_t i = 0; i < n && r.ok(); ++i) f.load_progress.push_back(r.number(0.f, kTimeGrain));
     }
-    return r.ok();
+    return r.ok() && plausible(f);
 }
 
 ReadResult refuse(RecordingError error, std::string message) { return {error, std::move(message)}; }
@@ -304,7 +329,12 @@ std::string encode_recording(const Recording& rec) {
     return file.out;
 }
 
-ReadResult decode_recording(std::string_view bytes, Recording& out) {
+namespace {
+
+// Checks the envelope and reads everything up to the frames; `frames_at` and `frame_count` say where
+// the frames begin in the payload and how many there are.
+ReadResult read_head(std::string_view bytes, Recording& rec, std::string_view& payload, std::size_t& frames_at,
+                     uint64_t& frame_count) {
     if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return refuse(RecordingError::NotARecording, "not a trail-arena recording");
     if (bytes.size() < kHeaderSize) return refuse(RecordingError::Cut, "the recording is cut short");
@@ -317,13 +347,12 @@ ReadResult decode_recording(std::string_view bytes, Recording& out) {
     if (bytes.size() < kHeaderSize + length + 4) return refuse(RecordingError::Cut, "the recording is cut short");
     if (bytes.size() > kHeaderSize + length + 4)
         return refuse(RecordingError::Malformed, "the recording has bytes after its end");
-    const std::string_view payload = bytes.substr(kHeaderSize, length);
+    payload = bytes.substr(kHeaderSize, length);
     Reader tail(bytes.substr(kHeaderSize + length));
     if (uint32_t(tail.fixed(4)) != crc32(payload))
         return refuse(RecordingError::Damaged, "the recording is damaged (its checksum does not match)");
 
     const ReadResult malformed = refuse(RecordingError::Malformed, "the recording's contents make no sense");
-    Recording rec;
     Reader r(payload);
     rec.version = r.text(256);
     rec.seed = r.varint();
@@ -339,21 +368,76 @@ ReadResult decode_recording(std::string_view bytes, Recording& out) {
         std::string data = r.text(r.left());
         rec.files.emplace_back(std::move(name), std::move(data));
     }
-    const uint64_t frames = r.varint();
-    if (!r.ok() || frames > r.left()) return malformed;   // every frame takes a byte at least
-    rec.frames.reserve(frames);
+    frame_count = r.varint();
+    if (!r.ok() || frame_count > r.left()) return malformed;   // every frame takes a byte at least
+    if (rec.result_at && *rec.result_at > frame_count) return malformed;
+    frames_at = payload.size() - r.left();
+    return {};
+}
+
+// Reads every frame after `frames_at`, handing each to `take`, then the end digest.
+template <class Take>
+ReadResult read_frames(std::string_view payload, std::size_t frames_at, uint64_t frame_count, uint64_t& end_digest,
+                       Take take) {
+    const ReadResult malformed = refuse(RecordingError::Malformed, "the recording's contents make no sense");
+    Reader r(payload.substr(frames_at));
     RecordedFrame prev;
-    for (uint64_t i = 0; i < frames; ++i) {
+    for (uint64_t i = 0; i < frame_count; ++i) {
         RecordedFrame f;
         if (!read_frame(r, f, prev)) return malformed;
-        rec.frames.push_back(f);
+        take(f);
         prev = std::move(f);
     }
-    rec.end_digest = r.fixed(8);
+    end_digest = r.fixed(8);
     if (!r.ok() || !r.at_end()) return malformed;
-    if (rec.result_at && *rec.result_at > rec.frames.size()) return malformed;
+    return {};
+}
+
+}  // namespace
+
+ReadResult decode_recording(std::string_view bytes, Recording& out) {
+    Recording rec;
+    std::string_view payload;
+    std::size_t frames_at = 0;
+    uint64_t count = 0;
+    if (ReadResult head = read_head(bytes, rec, payload, frames_at, count); !head) return head;
+    // Frames are kept as they are read, never reserved from what the file claims.
+    if (ReadResult frames = read_frames(payload, frames_at, count, rec.end_digest,
+                                        [&](const RecordedFrame& f) { rec.frames.push_back(f); });
+        !frames)
+        return frames;
     out = std::move(rec);
     return {};
+}
+
+ReadResult RecordingStream::open(std::string bytes) {
+    *this = {};
+    Recording rec;
+    std::string_view payload;
+    std::size_t frames_at = 0;
+    uint64_t count = 0;
+    if (ReadResult head = read_head(bytes, rec, payload, frames_at, count); !head) return head;
+    // The whole file is checked once, without keeping its frames; they are read again as played.
+    if (ReadResult frames = read_frames(payload, frames_at, count, rec.end_digest, [](const RecordedFrame&) {}); !frames)
+        return frames;
+    header_ = std::move(rec);
+    frame_count_ = count;
+    const std::size_t payload_at = std::size_t(payload.data() - bytes.data());
+    frames_begin_ = payload_at + frames_at;
+    frames_end_ = payload_at + payload.size();
+    bytes_ = std::move(bytes);
+    return {};
+}
+
+const RecordedFrame& RecordingStream::next() {
+    const std::string_view frames = std::string_view(bytes_).substr(frames_begin_, frames_end_ - frames_begin_);
+    Reader r(frames.substr(at_));
+    RecordedFrame f;
+    read_frame(r, f, current_);   // checked when the stream was opened
+    at_ = frames.size() - r.left();
+    current_ = std::move(f);
+    ++read_;
+    return current_;
 }
 
 }  // namespace engine

@@ -61,7 +61,31 @@ struct ReadResult {
 inline constexpr uint16_t kRecordingFormat = 1;
 
 std::string encode_recording(const Recording& recording);
+// Every frame is checked for what a window can hand the game (a frame time within the window's
+// clamp, a finite pointer near the window, a real screen size), not only for its checksum.
 ReadResult decode_recording(std::string_view bytes, Recording& out);
+
+// A recording read frame by frame as it is played: memory is the file's bytes, however many frames
+// the file holds. `header()` has everything but the frames.
+class RecordingStream {
+public:
+    ReadResult open(std::string bytes);   // checks the whole file, as decode_recording does
+    const Recording& header() const { return header_; }
+    uint64_t frame_count() const { return frame_count_; }
+    uint64_t frames_read() const { return read_; }
+    bool has_next() const { return read_ < frame_count_; }
+    const RecordedFrame& next();           // the next frame; only while has_next()
+    const RecordedFrame& current() const { return current_; }   // the frame next() returned last
+
+private:
+    Recording header_;
+    uint64_t frame_count_ = 0;
+    uint64_t read_ = 0;
+    std::string bytes_;
+    std::size_t frames_begin_ = 0, frames_end_ = 0;   // the frames' bytes in bytes_
+    std::size_t at_ = 0;                              // the next frame's, from frames_begin_
+    RecordedFrame current_;
+};
 
 // The frame time rounded to whole microseconds, the grain a recording keeps compactly; the
 // windowed driver runs on it so a recorded and an unrecorded run step alike.

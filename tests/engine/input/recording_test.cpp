@@ -41,7 +41,7 @@ Recording sample() {
         frame(1.f / 60.f, resized, {{KeyPress::Kind::Text, "한글Name"}, {KeyPress::Kind::Enter, {}}}),
         frame(0.016667f, at(700.f, 300.f, false, true, false, {59.5f, -60.25f})),   // motion is the move
         frame(whole_microseconds(0.0171234f), at(701.1f, 299.f, false, false, true, {1.1f, -1.f}), {}, 2),
-        frame(0.f, at(-0.f, 1e30f, true, true, true, {-0.f, 0.1f}), {{KeyPress::Kind::Escape, {}}}),
+        frame(0.f, at(-0.f, 1079.99f, true, true, true, {-0.f, 0.1f}), {{KeyPress::Kind::Escape, {}}}),
         frame(std::numeric_limits<float>::denorm_min(), at(-5.f, -5.f), {{KeyPress::Kind::Backspace, {}}}),
     };
     r.frames[2].load_progress = {0.27f, 0.9f};
@@ -147,6 +147,68 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
         EXPECT_FALSE(r.message.empty()) << c.what;
         EXPECT_EQ(out.seed, 1u) << c.what << ": a refused file leaves the recording alone";
     }
+}
+
+// A checksum only says the file is as written; what it claims must also be what a window can hand
+// the game, or a replay would step physics forever or build broad phases around infinity.
+TEST(Recording, ClaimsNoWindowCanMakeAreRefused) {
+    constexpr float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        void (*change)(RecordedFrame&);
+    } cases[] = {
+        {"frame time +inf", [](RecordedFrame& f) { f.dt = inf; }},
+        {"frame time NaN", [](RecordedFrame& f) { f.dt = nan; }},
+        {"frame time 3e38", [](RecordedFrame& f) { f.dt = 3e38f; }},
+        {"frame time 1e6", [](RecordedFrame& f) { f.dt = 1e6f; }},
+        {"frame time over the window's clamp", [](RecordedFrame& f) { f.dt = 0.1001f; }},
+        {"negative frame time", [](RecordedFrame& f) { f.dt = -0.01f; }},
+        {"pointer at infinity", [](RecordedFrame& f) { f.pointer.position.x = inf; }},
+        {"pointer NaN", [](RecordedFrame& f) { f.pointer.position.y = nan; }},
+        {"pointer far outside the window", [](RecordedFrame& f) { f.pointer.position.x = 1e7f; }},
+        {"motion at infinity", [](RecordedFrame& f) { f.pointer.delta.x = -inf; }},
+        {"no screen", [](RecordedFrame& f) { f.pointer.screen_size = {0.f, 0.f}; }},
+        {"a screen larger than any window", [](RecordedFrame& f) { f.pointer.screen_size.x = 1e9f; }},
+        {"progress past the end", [](RecordedFrame& f) { f.load_progress = {2.f}; }},
+    };
+    for (const auto& c : cases) {
+        Recording r = sample();
+        c.change(r.frames[3]);
+        Recording out;
+        EXPECT_EQ(decode_recording(encode_recording(r), out).error, RecordingError::Malformed) << c.what;
+        RecordingStream stream;
+        EXPECT_EQ(stream.open(encode_recording(r)).error, RecordingError::Malformed) << c.what;
+    }
+    for (const float dt : {0.f, 1.f / 60.f, 0.1f}) {
+        Recording r = sample();
+        r.frames[3].dt = dt;
+        Recording out;
+        EXPECT_TRUE(decode_recording(encode_recording(r), out)) << dt;
+    }
+}
+
+// The replayer's reader: the same frames as a whole decode, one at a time, the file checked whole
+// before the first.
+TEST(Recording, AStreamReadsTheFramesOneByOne) {
+    const Recording in = sample();
+    RecordingStream stream;
+    ASSERT_TRUE(stream.open(encode_recording(in)));
+    EXPECT_EQ(stream.header().seed, in.seed);
+    EXPECT_EQ(stream.header().files, in.files);
+    EXPECT_EQ(stream.header().end_digest, in.end_digest);
+    EXPECT_TRUE(stream.header().frames.empty());
+    EXPECT_EQ(stream.frame_count(), in.frames.size());
+    for (const RecordedFrame& f : in.frames) {
+        ASSERT_TRUE(stream.has_next());
+        EXPECT_EQ(stream.next(), f);
+        EXPECT_EQ(stream.current(), f);
+    }
+    EXPECT_FALSE(stream.has_next());
+    EXPECT_EQ(stream.frames_read(), in.frames.size());
+
+    std::string flipped = encode_recording(in);
+    flipped[flipped.size() - 20] ^= 0x10;
+    EXPECT_EQ(stream.open(flipped).error, RecordingError::Damaged);
 }
 
 }  // namespace
