@@ -173,6 +173,17 @@ void measure(benchmark::State& state, int width, bool follow) {
         win.render(world);
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
+    // TA_RENDER_SHOTS=DIR keeps the case's picture, so a change meant to leave it alone can be
+    // checked pixel for pixel.
+    if (const char* dir = std::getenv("TA_RENDER_SHOTS"); dir && *dir) {
+        const std::string file = std::string(dir) + "/" + (follow ? "follow" : "frame") + "-" +
+                                 std::to_string(state.range(0)) + "-" + std::to_string(width) + ".png";
+#ifdef TA_BENCH_ENGINE_NOW
+        if (const auto saved = win.save_screenshot(world, file); !saved) state.SkipWithError(saved.error.c_str());
+#else
+        if (std::string error; !win.save_screenshot(world, file, error)) state.SkipWithError(error.c_str());
+#endif
+    }
     state.SetLabel(win.gl_renderer());
     const gfx::FrameStats& s = win.stats();
     state.counters["median_ms"] = percentile(ms, 0.5);

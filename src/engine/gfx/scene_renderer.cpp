@@ -24,23 +24,40 @@ namespace {
 constexpr int kMeshKinds = 6;
 
 // The mesh shaders are compiled once per surface (SURFACE is defined in front of them), so plain
-// meshes, nearly every instance, pay nothing for the floor and wall patterns.
+// meshes, nearly every instance, pay nothing for the floor and wall patterns. Surface 3 is a plain
+// mesh of flat faces (cubes, planes): its normal is the same over each triangle, so it is lit once a
+// vertex instead of once a pixel, for the same colours.
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_proj;
+#if SURFACE == 3
+uniform vec4 u_color;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform float u_ambient;
+flat out vec3 v_lit;
+#else
 out vec3 v_normal;
-#if SURFACE != 0
+#endif
+#if SURFACE == 1 || SURFACE == 2
 out vec3 v_world;
 #endif
 void main() {
     mat3 m = mat3(i_model);
     // Inverse transpose of rotation * scale, without an inverse per vertex.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    v_normal = m * (a_normal / max(s2, vec3(1e-10)));
+    vec3 normal = m * (a_normal / max(s2, vec3(1e-10)));
+#if SURFACE == 3
+    vec3 n = normalize(normal);
+    float lambert = max(dot(n, -u_light_dir), 0.0);
+    v_lit = u_color.rgb * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
+#else
+    v_normal = normal;
+#endif
     vec4 world = i_model * vec4(a_position, 1.0);
-#if SURFACE != 0
+#if SURFACE == 1 || SURFACE == 2
     v_world = world.xyz;
 #endif
     gl_Position = u_view_proj * world;
@@ -48,6 +65,12 @@ void main() {
 )";
 
 const char* const kFragmentShader = R"(
+#if SURFACE == 3
+flat in vec3 v_lit;
+uniform vec4 u_color;
+out vec4 frag_color;
+void main() { frag_color = vec4(v_lit, u_color.a); }
+#else
 in vec3 v_normal;
 #if SURFACE != 0
 in vec3 v_world;
@@ -76,6 +99,7 @@ void main() {
     vec3 lit = base * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
     frag_color = vec4(lit, u_color.a);
 }
+#endif
 )";
 
 // Soft round discs on the ground, one quad each: alpha falls off towards the rim (and towards the
@@ -119,7 +143,10 @@ struct SpotInstance {
     float inner;
 };
 
-constexpr int kSurfaces = 3;   // Surface::Plain, Floor, Wall
+constexpr int kSurfaces = 4;   // Surface::Plain, Floor, Wall, and plain flat faces
+constexpr int kFlatPlain = 3;
+
+bool flat_faced(int mesh) { return mesh == int(MeshKind::Cube) || mesh == int(MeshKind::Plane); }
 
 struct MeshProgram {
     GLuint id = 0;
@@ -424,8 +451,9 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         for (int col = 0; col < 4; ++col)
             glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                                   reinterpret_cast<void*>(first * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));
-        if (program != &s.programs[std::size_t(key->surface)]) {
-            program = &s.programs[std::size_t(key->surface)];
+        const int surface = key->surface == int(Surface::Plain) && flat_faced(key->mesh) ? kFlatPlain : key->surface;
+        if (program != &s.programs[std::size_t(surface)]) {
+            program = &s.programs[std::size_t(surface)];
             glUseProgram(program->id);
         }
         glUniform4f(program->u_color, key->color[0], key->color[1], key->color[2], key->color[3]);
