@@ -1,5 +1,7 @@
 #include "content/arena_scenes.h"
 
+#include "content/arena_crowd.h"
+
 #include <string>
 
 #include "content/arena_file.h"
@@ -59,14 +61,17 @@ Object& marker(World& w, Object& parent, const std::string& name, const char* ta
     return o;
 }
 
+// Bots steer every frame. Measured over 400 matches in bench_crowd against this crowd, every
+// cheaper one (a step every 2 or 3 frames, a neighbour range of 8) kept the stuck share within a
+// few hundredths of a point but moved a per-arena figure by more than 5 % (MAP_3's re-targets).
+engine::CrowdOptions& crowd_setting() {
+    static engine::CrowdOptions options;
+    return options;
+}
+
 void build_arena(World& w, const ArenaPayload& arena) {
     if (!arena.note.empty()) engine::log_line(arena.note);
-    // Bots steer at 30 Hz and glide between steps: their paths measured as good as at 60 Hz over
-    // a hundred matches an arena (speed, stalls, arrivals, re-targets within a few per cent) for
-    // about 60 % of the crowd's cost.
-    engine::CrowdOptions crowd;
-    crowd.frames_per_step = 2;
-    engine::nav(w).set_mesh(arena.mesh, crowd);
+    engine::nav(w).set_mesh(arena.mesh, arena_crowd());
     const ArenaDesc& d = arena.desc;
 
     auto& light = w.create_object("Directional Light");
@@ -95,6 +100,9 @@ void build_arena(World& w, const ArenaPayload& arena) {
 }
 
 }  // namespace
+
+engine::CrowdOptions arena_crowd() { return crowd_setting(); }
+void set_arena_crowd(const engine::CrowdOptions& options) { crowd_setting() = options; }
 
 void register_arena_scenes(World& w) {
     match_layers::configure(engine::physics(w));

@@ -58,7 +58,8 @@ struct ReadResult {
     explicit operator bool() const { return error == RecordingError::None; }
 };
 
-inline constexpr uint16_t kRecordingFormat = 1;
+// 2: the arenas' start points moved and a stopped agent stays put; a format 1 run would not replay the same.
+inline constexpr uint16_t kRecordingFormat = 2;
 
 std::string encode_recording(const Recording& recording);
 // Every frame is checked for what a window can hand the game (a frame time within the window's

@@ -64,12 +64,12 @@ void NavWorld::update(float dt) {
     for (ComponentId id : agents_) {
         auto* a = static_cast<NavAgent*>(world_.resolve(id));
         if (!a->object().active_in_hierarchy() || !crowd_->valid(a->handle_)) continue;
-        // Between steps an agent stands where the crowd left it; its object glides on.
-        if (!step && a->stopped_) continue;
+        // A stopped agent no longer moves; a moving one's object glides on between steps.
+        if (a->stopped_) continue;
         const Vec3 p = step ? crowd_->position(a->handle_)
                             : crowd_->position(a->handle_) + crowd_->velocity(a->handle_) * time_waiting_;
         Transform& t = a->transform();
-        if (a->update_rotation && !a->stopped_) {
+        if (a->update_rotation) {
             Vec3 v = crowd_->velocity(a->handle_);
             v.y = 0.f;
             if (glm::dot(v, v) > kTurnSpeedSq) t.look_at(t.position() + v);
@@ -112,8 +112,15 @@ std::optional<Vec3> NavAgent::destination() const {
 }
 
 void NavAgent::set_is_stopped(bool stopped) {
+    const bool stopping = stopped && !stopped_;
     stopped_ = stopped;
-    if (ensure_agent()) nav().crowd()->set_stopped(handle_, stopped);
+    if (!ensure_agent()) return;
+    NavCrowd& crowd = *nav().crowd();
+    // Between crowd steps the object has glided ahead of its agent: the agent stops where the
+    // object stands, so a later step does not pull it back.
+    if (stopping && glm::distance(transform().position(), crowd.position(handle_)) > kMovedEpsilon)
+        crowd.move_by_code(handle_, transform().position());
+    crowd.set_stopped(handle_, stopped);
 }
 
 void NavAgent::set_obstacle_avoidance(Avoidance avoidance) {

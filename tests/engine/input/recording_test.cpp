@@ -111,7 +111,7 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
     // version "", seed 0, scene "", flags, files, frames
     const std::string no_frames = std::string("\0\0\0\0\0\0", 6) + digest;
     std::string other_format = good;
-    other_format[4] = 2;
+    other_format[4] = char(kRecordingFormat - 1);   // the format before this one
     std::string flipped = good;
     flipped[good.size() - 20] ^= 0x10;   // a byte among the frames
     const struct {

@@ -112,3 +112,29 @@ TEST(NavCrowdSchedule, ObjectsMoveEveryFrameWhateverTheCrowdsStepRate) {
     }
     EXPECT_NEAR(arrived_at[1], arrived_at[0], 6);
 }
+
+// A runner stopped on a frame between two crowd steps stays where it glided to, and on the step
+// frames after: "it keeps its destination but no longer moves".
+TEST(NavCrowdSchedule, AnAgentStoppedBetweenStepsStaysWhereItGlidedTo) {
+    constexpr float kDt = 1.f / 60.f;
+    for (int stop_on : {0, 1}) {   // a frame right after a step, and a step frame
+        World world;
+        CrowdOptions options;
+        options.frames_per_step = 2;
+        engine::nav(world).set_mesh(open_floor(), options);
+        auto& o = world.create_object("runner");
+        auto& agent = o.add<NavAgent>();
+        agent.set_destination({10.f, 0.f, -10.f});
+        for (int frame = 1; frame <= 40 + stop_on; ++frame) world.step(kDt);
+        agent.set_is_stopped(true);
+        const Vec3 held = o.transform().position();
+        for (int frame = 1; frame <= 6; ++frame) {
+            world.step(kDt);
+            EXPECT_EQ(o.transform().position(), held) << "moved " << frame << " frames after the stop";
+        }
+        agent.set_is_stopped(false);
+        for (int frame = 1; frame <= 240; ++frame) world.step(kDt);
+        EXPECT_LT(glm::distance(o.transform().position(), Vec3(10.f, o.transform().position().y, -10.f)), 0.6f)
+            << "walks on once let go";
+    }
+}
