@@ -103,18 +103,9 @@ Object& World::create_object(std::string name, Object* parent) {
         scene = &create_scene("Untitled");
         active_scene_ = scene;
     }
-    uint32_t index;
-    if (!free_objects_.empty()) {
-        index = free_objects_.back();
-        free_objects_.pop_back();
-    } else {
-        index = uint32_t(objects_.size());
-        objects_.emplace_back();
-    }
-    ObjectSlot& slot = objects_[index];
-    slot.object.reset(new Object(*this, scene, std::move(name)));
-    Object& o = *slot.object;
-    o.ref_ = ObjectRef{index, slot.generation, id_};
+    const uint32_t index = objects_.insert(std::unique_ptr<Object>(new Object(*this, scene, std::move(name))));
+    Object& o = *objects_[index];
+    o.ref_ = ObjectRef{index, objects_.generation(index), id_};
     o.serial_ = next_serial_++;
     creation_order_.push_back(o.ref_);
     if (parent) o.set_parent(parent, false);
@@ -149,15 +140,15 @@ bool World::foreign(uint32_t world_id) const {
 }
 
 Object* World::resolve(ObjectRef ref) const {
-    if (ref.index == 0 || foreign(ref.world) || ref.index >= objects_.size()) return nullptr;
-    const ObjectSlot& slot = objects_[ref.index];
-    return slot.generation == ref.generation ? slot.object.get() : nullptr;
+    if (ref.index == 0 || foreign(ref.world)) return nullptr;
+    const std::unique_ptr<Object>* o = objects_.find(ref.index, ref.generation);
+    return o ? o->get() : nullptr;
 }
 
 Component* World::resolve(ComponentId id) const {
-    if (id.index == 0 || foreign(id.world) || id.index >= component_slots_.size()) return nullptr;
-    const ComponentSlot& slot = component_slots_[id.index];
-    return slot.generation == id.generation ? slot.component : nullptr;
+    if (id.index == 0 || foreign(id.world)) return nullptr;
+    Component* const* c = component_slots_.find(id.index, id.generation);
+    return c ? *c : nullptr;
 }
 
 std::vector<Object*> World::find_with_tag(std::string_view tag) const {
@@ -222,18 +213,9 @@ std::vector<Object*> World::all_objects() const {
 }
 
 void World::register_component(Component& component, Object& object, bool updates) {
-    uint32_t index;
-    if (!free_components_.empty()) {
-        index = free_components_.back();
-        free_components_.pop_back();
-    } else {
-        index = uint32_t(component_slots_.size());
-        component_slots_.emplace_back();
-    }
-    ComponentSlot& slot = component_slots_[index];
-    slot.component = &component;
+    const uint32_t index = component_slots_.insert(&component);
     component.object_ = &object;
-    component.id_ = ComponentId{index, slot.generation, id_};
+    component.id_ = ComponentId{index, component_slots_.generation(index), id_};
     component.serial_ = next_serial_++;
     components_.push_back(component.id_);
     const std::type_index type(typeid(component));
@@ -367,20 +349,13 @@ void World::destroy_now(Object& object) {
 }
 
 void World::release_component(Component& component) {
-    ComponentSlot& slot = component_slots_[component.id_.index];
-    slot.component = nullptr;
-    ++slot.generation;
+    component_slots_.erase(component.id_.index);
     ++released_since_sweep_;
-    free_components_.push_back(component.id_.index);
 }
 
 void World::release_object_slot(Object& object) {
-    const uint32_t index = object.ref_.index;
-    ObjectSlot& slot = objects_[index];
-    ++slot.generation;
     ++released_since_sweep_;
-    free_objects_.push_back(index);
-    slot.object.reset();  // deletes `object`
+    objects_.erase(object.ref_.index);  // deletes `object`
 }
 
 // ----------------------------------------------------------------------------------- routines

@@ -36,6 +36,7 @@
 #include "engine/core/resources.h"
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
+#include "engine/core/slot_map.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -115,14 +116,6 @@ public:
     void flush_creation_steps();
 
 private:
-    struct ObjectSlot {
-        std::unique_ptr<Object> object;
-        uint32_t generation = 1;
-    };
-    struct ComponentSlot {
-        Component* component = nullptr;
-        uint32_t generation = 1;
-    };
     struct RoutineEntry {
         uint64_t id;
         ComponentId owner;
@@ -189,10 +182,8 @@ private:
     double physics_accumulator_ = 0.0;
     uint64_t next_serial_ = 1;
 
-    std::vector<ObjectSlot> objects_{1};           // slot 0 is null
-    std::vector<uint32_t> free_objects_;
-    std::vector<ComponentSlot> component_slots_{1};
-    std::vector<uint32_t> free_components_;
+    SlotMap<std::unique_ptr<Object>> objects_;
+    SlotMap<Component*> component_slots_;
     std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
     std::vector<ComponentId> components_;          // live components in creation order
     std::vector<ComponentId> update_order_;        // ... those with an update()

@@ -55,16 +55,15 @@ void zero_motion(dtCrowdAgent& ag) {
 }  // namespace
 
 NavCrowd::NavCrowd(std::shared_ptr<NavMesh> mesh, CrowdOptions options)
-    : mesh_(std::move(mesh)), slots_(1), steering_(options.steering), neighbour_range_(options.neighbour_range) {
+    : mesh_(std::move(mesh)), steering_(options.steering), neighbour_range_(options.neighbour_range) {
     rebuild(std::max(options.capacity, 1), std::max(options.max_agent_radius, 0.1f));
 }
 
 NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
 
 const NavCrowd::Slot* NavCrowd::slot(AgentHandle h) const {
-    if (h.index == 0 || h.index >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.index];
-    return s.agent >= 0 && s.generation == h.generation ? &s : nullptr;
+    const Slot* s = slots_.find(h.index, h.generation);
+    return s && s->agent >= 0 ? s : nullptr;
 }
 
 NavCrowd::Slot* NavCrowd::slot(AgentHandle h) {
@@ -80,8 +79,9 @@ void NavCrowd::rebuild(int capacity, float max_radius) {
         Vec3 position, velocity;
     };
     std::vector<Moved> moved;
-    for (Slot& s : slots_) {
-        if (s.agent < 0) continue;
+    for (uint32_t i = 1; i < slots_.end_index(); ++i) {
+        if (!slots_.live(i) || slots_[i].agent < 0) continue;
+        Slot& s = slots_[i];
         const dtCrowdAgent* ag = crowd_->getAgent(s.agent);
         moved.push_back({&s, to_vec(ag->npos), to_vec(ag->vel)});
     }
@@ -124,34 +124,22 @@ AgentHandle NavCrowd::add_agent(Vec3 position, const AgentParams& params) {
     if (live_ >= capacity_ || params.radius > max_radius_)
         rebuild(live_ >= capacity_ ? capacity_ * 2 : capacity_, std::max(max_radius_, params.radius));
 
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t index = slots_.insert(Slot{});
     Slot& s = slots_[index];
     s.params = params;
-    s.stopped = false;
-    s.target.reset();
     if (!place(s, at->position, Vec3{0.f})) {
-        free_.push_back(index);
+        slots_.erase(index);
         return {};
     }
     ++live_;
-    return {index, s.generation};
+    return {index, slots_.generation(index)};
 }
 
 void NavCrowd::remove_agent(AgentHandle h) {
     Slot* s = slot(h);
     if (!s) return;
     crowd_->removeAgent(s->agent);
-    s->agent = -1;
-    s->target.reset();
-    ++s->generation;  // every handle to the old agent now reads invalid
-    free_.push_back(h.index);
+    slots_.erase(h.index);  // every handle to the old agent now reads invalid
     --live_;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/slot_map.h"
 #include "engine/nav/nav_mesh.h"
 
 class dtCrowd;
@@ -89,8 +90,7 @@ public:
 
 private:
     struct Slot {
-        uint32_t generation = 1;
-        int agent = -1;               // index in the Detour crowd; -1 when the slot is free
+        int agent = -1;               // index in the Detour crowd; -1 while it has none
         AgentParams params;
         bool stopped = false;
         std::optional<SurfacePoint> target;
@@ -104,8 +104,7 @@ private:
 
     std::shared_ptr<NavMesh> mesh_;
     dtCrowd* crowd_ = nullptr;
-    std::vector<Slot> slots_;         // slot 0 stays unused so index 0 is null
-    std::vector<uint32_t> free_;
+    SlotMap<Slot> slots_;
     int capacity_ = 0;
     float max_radius_ = 0.f;
     int live_ = 0;

@@ -19,17 +19,9 @@ BroadPhase::BroadPhase(float cell_size)
 }
 
 ProxyId BroadPhase::add(const Aabb& b, uint32_t user_data) {
-    uint32_t slot;
-    if (!free_slots_.empty()) {
-        slot = free_slots_.back();
-        free_slots_.pop_back();
-    } else {
-        slot = uint32_t(proxies_.size());
-        proxies_.emplace_back();
-        bounds_.emplace_back();
-    }
+    const uint32_t slot = proxies_.insert(Proxy{});
+    if (bounds_.size() < proxies_.end_index()) bounds_.resize(proxies_.end_index());
     Proxy& p = proxies_[slot];
-    p.alive = true;
     p.user_data = user_data;
     bounds_[slot] = b;
     place(slot, rect_of(b));
@@ -70,10 +62,7 @@ void BroadPhase::remove(ProxyId id) {
     }
     unplace(slot);
     unmark_moved(slot);
-    Proxy& p = proxies_[slot];
-    p.alive = false;
-    ++p.generation;  // outstanding ids of this slot now read as removed
-    free_slots_.push_back(slot);
+    proxies_.erase(slot);  // outstanding ids of this slot now read as removed
     --live_proxies_;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/slot_map.h"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ inline bool overlaps(const Aabb& a, const Aabb& b) {
 }
 
 struct ProxyId {
-    uint32_t index = 0;  // slot + 1, so a default id is null
+    uint32_t index = 0;  // the slot; slot 0 is never used, so a default id is null
     uint32_t generation = 0;
 
     explicit operator bool() const { return index != 0; }
@@ -84,12 +85,10 @@ private:
     struct Proxy {
         CellRect rect{};
         uint32_t user_data = 0;
-        uint32_t generation = 0;
         uint32_t moved_at = kNone;  // position in moved_
         uint32_t large_at = kNone;  // position in large_, kNone when it lives in grid cells
         uint32_t cells[kCachedCells]{};  // its cells when it spans few, so a step needs no hashing
         uint32_t cached = 0;             // how many of cells[] are in use; 0: look cells up
-        bool alive = false;
     };
     // A cell holds its first members itself, so a scan is one cache line; a crowded cell chains
     // blocks from a shared pool, which is sized by the crowd of the whole grid, not of one cell.
@@ -118,9 +117,7 @@ private:
     int32_t cell_coord(float v) const;
     CellRect rect_of(const Aabb& b) const;
     uint32_t slot_of(ProxyId id) const {  // kNone for a stale or null id
-        if (id.index == 0 || id.index > proxies_.size()) return kNone;
-        const Proxy& p = proxies_[id.index - 1];
-        return p.alive && p.generation == id.generation ? id.index - 1 : kNone;
+        return proxies_.live(id.index, id.generation) ? id.index : kNone;
     }
     size_t home_of(uint64_t key) const { return size_t((key * 0x9E3779B97F4A7C15ull) >> hash_shift_); }
 
@@ -147,13 +144,12 @@ private:
     void for_each_span(const Cell& cell, F&& fn) const;
     template <class F>
     void pairs_in_cell(uint32_t m, const CellRect& rm, const Cell& cell, F& visit) const;
-    ProxyId id_of(uint32_t slot) const { return ProxyId{slot + 1, proxies_[slot].generation}; }
+    ProxyId id_of(uint32_t slot) const { return ProxyId{slot, proxies_.generation(slot)}; }
 
     float cell_size_;
     float inv_cell_;
     std::vector<Aabb> bounds_;  // by slot, apart from Proxy: the pair loop reads little else
-    std::vector<Proxy> proxies_;
-    std::vector<uint32_t> free_slots_;
+    SlotMap<Proxy> proxies_;
     std::vector<uint32_t> moved_;
     std::vector<uint32_t> large_;
     std::vector<Cell> cells_;

@@ -151,16 +151,8 @@ bool Physics::masks_report(int a, int b) const {
 }
 
 void Physics::add(Collider& c) {
-    uint32_t slot;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = uint32_t(entries_.size());
-        entries_.emplace_back();
-    }
+    const uint32_t slot = entries_.insert(Entry{});
     Entry& e = entries_[slot];
-    e = Entry{};
     e.collider = &c;
     e.id = c.id();
     e.enabled = c.object().active_in_hierarchy();
@@ -272,7 +264,7 @@ void Physics::step() {
     }
     pairs_.swap(next_pairs_);
 
-    free_.insert(free_.end(), retired_.begin(), retired_.end());
+    for (uint32_t slot : retired_) entries_.erase(slot);
     retired_.clear();
 
     for (const Event& e : events_) deliver(e);

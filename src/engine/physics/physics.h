@@ -14,6 +14,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/slot_map.h"
 #include "engine/physics/broad_phase.h"
 #include "engine/physics/shapes.h"
 
@@ -98,8 +99,7 @@ private:
 
     World& world_;
     BroadPhase broad_;
-    std::vector<Entry> entries_{1};   // slot 0 unused
-    std::vector<uint32_t> free_;
+    SlotMap<Entry> entries_;
     std::vector<uint32_t> retired_;
     std::vector<uint32_t> dirty_;
     std::vector<uint64_t> pairs_;     // overlapping pairs after the last step, sorted
