@@ -21,6 +21,7 @@ bool human_in_play(const engine::World& world) {
 Presentation::Presentation(const Options& options)
     : options_(options), path_(platform::settings_path()), settings_(platform::load_settings(path_)), saved_(settings_) {
     mixer_.set_muted(settings_.muted);
+    mixer_.set_music_on(settings_.music);
     content::set_sound_switch({[this] { return mixer_.muted(); }, [this] { toggle_mute(); }});
 }
 
@@ -45,6 +46,7 @@ engine::gfx::WindowOptions Presentation::window_options() const {
 void Presentation::start(engine::gfx::Window& window) {
     if (const auto opened = device_.open(mixer_); !opened) engine::log_line("no sound: " + opened.error);
     window.on_mute = [this] { toggle_mute(); };
+    window.on_music = [this] { toggle_music(); };
     window.on_pause = [this](bool paused) { device_.pause(paused); };
     window.steering = [this] { return steering_; };
 }
@@ -79,6 +81,12 @@ nlohmann::json Presentation::state() const {
 void Presentation::toggle_mute() {
     mixer_.set_muted(!mixer_.muted());
     settings_.muted = mixer_.muted();
+    save();
+}
+
+void Presentation::toggle_music() {
+    mixer_.set_music_on(!mixer_.music_on());
+    settings_.music = mixer_.music_on();
     save();
 }
 

@@ -38,6 +38,7 @@ public:
 
 private:
     void toggle_mute();
+    void toggle_music();
     void save();
 
     Options options_;

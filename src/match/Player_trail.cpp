@@ -25,10 +25,14 @@ constexpr float kMaxCool = 5.f;
 constexpr float kDeathDelay = 0.2f;
 const engine::Vec3 kParking{-9999.f, 0.f, 0.f};
 
+match_events::Runner_Moment moment(const Player& p) {
+    return {p.transform().position(), p.team_mat ? p.team_mat->color : engine::Color(1.f), p.Player_name, p.ORG_PLAYER,
+            p.supervisor};
+}
+
 void tell(const engine::Event<const match_events::Runner_Moment&>& event, const Player& p) {
     if (event.size() == 0) return;
-    event.raise({p.transform().position(), p.team_mat ? p.team_mat->color : engine::Color(1.f), p.Player_name,
-                 p.ORG_PLAYER, p.supervisor});
+    event.raise(moment(p));
 }
 }  // namespace
 
@@ -104,7 +108,21 @@ void Player::recruit_follower() {
 void Player::hit_by(Object& other) {
     if (other.name == Player_name && other.name != "ALL_DIE") return;
     spawn_blast(world(), "ITEMS/DIE_BOOM", transform().position(), transform().rotation(), 1.f);
-    tell(match_events::runner_hit, *this);
+    if (match_events::runner_hit.size() != 0) {
+        match_events::Runner_Moment m = moment(*this);
+        const Player* body = nullptr;
+        for (const Object* o = &other; o && !body; o = o->parent()) body = o->get<Player>();
+        if (body) {
+            m.touched = match_events::Touched::Runner;
+            m.touched_team = body->Player_name;
+            if (body->team_mat) m.touched_color = body->team_mat->color;
+        } else if (other.name == "ALL_DIE" || other.tag == "tail") {
+            m.touched = other.name == "ALL_DIE" ? match_events::Touched::Blast : match_events::Touched::Trail;
+            if (m.touched == match_events::Touched::Trail) m.touched_team = other.name;
+            if (const auto* r = other.get_in_children<engine::MeshRenderer>()) m.touched_color = r->main_color();
+        }
+        match_events::runner_hit.raise(m);
+    }
     if (auto* a = agent.get()) a->set_is_stopped(true);
     if (other.name != "ALL_DIE") GAME_SUPER::Plus_Score(other.name);
     start_routine(Dies());

@@ -17,6 +17,9 @@
 
 namespace match_events {
 
+// What a runner touched when it was hit (runner_hit only), for the words on screen.
+enum class Touched : uint8_t { Nothing, Trail, Blast, Runner };
+
 // Who a moment happened to, and where.
 struct Runner_Moment {
     engine::Vec3 position{0.f};
@@ -24,6 +27,9 @@ struct Runner_Moment {
     std::string team;                          // the team's name
     bool human_leader = false;                 // the human's own runner
     bool human_team = false;                   // any runner of the human's team
+    Touched touched = Touched::Nothing;
+    std::string touched_team;                  // whose trail or runner it was; empty for a blast
+    engine::Color touched_color{1.f, 1.f, 1.f, 1.f};   // its colour (a blast's is its trail's)
 };
 
 struct Segment_Moment {

@@ -42,6 +42,9 @@ bool apply(std::string_view key, std::string_view value, Settings& s) {
     if (key == "muted") {
         if (value != "0" && value != "1") return false;
         s.muted = value == "1";
+    } else if (key == "music") {
+        if (value != "0" && value != "1") return false;
+        s.music = value == "1";
     } else if (key == "window") {
         return parse_size(value, s.window_w, s.window_h);
     } else if (key == "hint_matches") {
@@ -59,6 +62,7 @@ std::string format_settings(const Settings& s) {
     out += "muted=" + std::string(s.muted ? "1" : "0") + "\n";
     if (s.has_window_size()) out += "window=" + std::to_string(s.window_w) + "x" + std::to_string(s.window_h) + "\n";
     out += "hint_matches=" + std::to_string(s.hint_matches) + "\n";
+    out += "music=" + std::string(s.music ? "1" : "0") + "\n";
     return out;
 }
 

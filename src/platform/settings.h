@@ -1,5 +1,5 @@
 #pragma once
-// The player's presentation settings: sound on or off, the window's size, and how many matches
+// The player's presentation settings: sound on or off, the music on or off, the window's size, and how many matches
 // have shown the first-match hint. Kept in their own small text file in the data folder, apart
 // from the four profile files, and read and written by the windowed program only.
 //
@@ -7,6 +7,7 @@
 //   muted=0
 //   window=1280x720
 //   hint_matches=1
+//   music=1
 //
 // One "key=value" per line; unknown keys and blank or '#' lines are skipped. A missing file, or a
 // line that does not parse, leaves its value at the default and says so in the log: a damaged
@@ -23,6 +24,7 @@ struct Settings {
     int window_w = 0;       // 0: nothing remembered yet
     int window_h = 0;
     int hint_matches = 0;   // matches that have shown the hint so far
+    bool music = true;
 
     bool has_window_size() const { return window_w > 0 && window_h > 0; }
     bool operator==(const Settings&) const = default;

@@ -8,6 +8,7 @@
 #include "engine/core/object.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
+#include "hud/GAME_MENU.h"
 #include "match/Player.h"
 #include "match/Player_Control.h"
 #include "match/Plus_Item.h"
@@ -23,8 +24,11 @@ using engine::gfx::View;
 
 constexpr float kFollowRate = 6.f;       // per second: close behind without jitter
 constexpr float kOverviewRate = 1.5f;    // the pull back to the overview after the human's death
-constexpr float kShakeSeconds = 0.45f;
-constexpr float kShakeUnits = 0.7f;
+constexpr float kShakeSeconds = 0.6f;
+constexpr float kShakeUnits = 0.9f;
+constexpr float kDeathZoom = 0.72f;      // the hold's eye comes this much closer
+constexpr float kDeathZoomSeconds = 1.4f;
+constexpr float kDeathRate = 4.f;        // the view's pull to the spot
 constexpr float kBlinkWindow = 0.5f;     // a segment's last half second
 constexpr float kBlinkPeriod = 0.125f;
 constexpr std::size_t kMaxParticles = 3000;
@@ -50,6 +54,17 @@ View ease(const View& from, const View& to, float rate, float dt) {
     return {glm::mix(from.eye, to.eye, k), glm::mix(from.target, to.target, k), to.up};
 }
 
+std::string death_words(match_events::Touched touched, const std::string& team) {
+    if (team.empty()) return "Hit by a trail";
+    switch (touched) {
+    case match_events::Touched::Blast: return "Caught in " + team + "'s blast";
+    case match_events::Touched::Runner: return "Ran into " + team;
+    case match_events::Touched::Trail:
+    case match_events::Touched::Nothing: break;
+    }
+    return "Hit by " + team + "'s trail";
+}
+
 bool segment_flashed(double left) {
     if (left <= 0.0 || left > kBlinkWindow) return false;
     return std::fmod(left, double(kBlinkPeriod)) < kBlinkPeriod * 0.5;
@@ -61,13 +76,16 @@ Presenter::Presenter() {
     });
     match_events::runner_hit.subscribe(this, [this](const match_events::Runner_Moment& m) {
         burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, m.human_leader ? 40 : 22, 6.f, 0.34f);
+        if (!m.human_leader) return;
+        death_ = Death{m.position, m.touched, m.touched_team, m.touched_color, 0.f, {}};
+        shake_left_ = kShakeSeconds;
     });
     match_events::pickup_taken.subscribe(this, [this](const match_events::Runner_Moment& m) {
         burst(m.position + Vec3(0.f, 0.5f, 0.f), kPickupGold, 10, 3.5f, 0.14f);
     });
     match_events::human_lost.subscribe(this, [this](const match_events::Runner_Moment& m) {
         burst(m.position + Vec3(0.f, 0.6f, 0.f), m.color, 50, 8.f, 0.42f);
-        shake_left_ = kShakeSeconds;
+        shake_left_ = std::max(shake_left_, kShakeSeconds * 0.5f);
     });
 }
 
@@ -116,6 +134,11 @@ void Presenter::update_camera(const engine::World& world, const engine::Object* 
     if (player->is_Player) {
         const engine::Object* a = human->child("A");
         want = Follow_View::at(at, a ? a->transform().forward() : engine::kForward);
+    } else if (death_) {
+        // Held on the spot, closing in slowly: the panel fades in over it.
+        const float k = std::min(death_->age / kDeathZoomSeconds, 1.f);
+        const float zoom = 1.f - (1.f - kDeathZoom) * (k * (2.f - k));
+        want = {death_->at + Vec3(0.f, Follow_View::kHeight, -Follow_View::kBack) * zoom, death_->at, engine::kForward};
     } else {
         // Out of play: back to the arena's overview, above where it happened.
         const engine::Camera* overview = nullptr;
@@ -127,7 +150,8 @@ void Presenter::update_camera(const engine::World& world, const engine::Object* 
     }
     const bool fresh = !view_ || followed_ != human->ref();
     followed_ = human->ref();
-    view_ = fresh ? want : ease(*view_, want, player->is_Player ? kFollowRate : kOverviewRate, dt);
+    const float rate = player->is_Player ? kFollowRate : death_ ? kDeathRate : kOverviewRate;
+    view_ = fresh ? want : ease(*view_, want, rate, dt);
     decor_.view = *view_;
     if (shake_left_ > 0.f) {
         const float fade = shake_left_ / kShakeSeconds;
@@ -191,7 +215,39 @@ void Presenter::update(const engine::World& world, float dt) {
                                  engine::euler_degrees(p.spin * p.age * 60.f, p.spin * p.age * 40.f, 0.f),
                                  Vec3(p.size * std::max(left, 0.f)), p.color});
     }
+    if (const Player* p = human ? human->get<Player>() : nullptr; p && p->is_Player) death_.reset();   // playing again
+    update_death(world, dt);
     update_camera(world, human, dt);
+}
+
+void Presenter::update_death(const engine::World& world, float dt) {
+    if (!death_) return;
+    const GAME_MENU* menu = nullptr;
+    for (const engine::Object* o : world.all_objects())
+        if ((menu = o->get<GAME_MENU>())) break;
+    if (!menu) {   // the match is gone
+        death_.reset();
+        return;
+    }
+    death_->age += dt;
+    if (death_->words.empty()) {
+        // The words in the team's colour; a blast's team is the one whose colour its trail had.
+        const bool blast = death_->touched == match_events::Touched::Blast;
+        for (const engine::Object* o : world.all_objects()) {
+            const Player* p = o->get<Player>();
+            if (!p || !p->team_mat) continue;
+            if (blast ? p->team_mat->color == death_->color : (!death_->team.empty() && p->Player_name == death_->team)) {
+                death_->team = p->Player_name;
+                death_->color = p->team_mat->color;
+                break;
+            }
+        }
+        death_->words = death_words(death_->touched, death_->team);
+    }
+    const Color c = death_->team.empty() ? Color(1.f) : death_->color;
+    decor_.labels.push_back({death_->at + Vec3(0.f, kLabelHeight + 0.9f, 0.f), death_->words, c, false, 1.6f});
+    const float fade = std::clamp((death_->age - kPanelFadeDelay) / kPanelFadeSeconds, 0.f, 1.f);
+    if (const engine::Object* panel = menu->GaemOver_Pan.get(); panel && fade < 1.f) decor_.ui_alpha[panel] = fade;
 }
 
 }  // namespace present

@@ -5,10 +5,15 @@
 // shake. It hears the match moments through match_events while it lives; only the windowed
 // driver makes one, so headless runs neither listen nor change. Its randomness is its own.
 //
+// The human's death holds the view on the spot (a shake, a slow zoom), names the cause over it and
+// fades the result panel in, so the moment reads before the panel covers it.
+//
 //   update(world, dt)    after the world's step, with the frame's wall time
 //   decor()              what the window draws on top of the world
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/handles.h"
@@ -36,6 +41,9 @@ engine::gfx::View ease(const engine::gfx::View& from, const engine::gfx::View& t
 // A segment with `left` seconds of life shows its blink (flashed) or not.
 bool segment_flashed(double left);
 
+// What the screen says killed the human's runner.
+std::string death_words(match_events::Touched touched, const std::string& team);
+
 class Presenter {
 public:
     Presenter();
@@ -54,10 +62,25 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
     float shake_left() const { return shake_left_; }
 
+    // The human's runner was hit: where, what the screen says and in whose colour, how long ago.
+    struct Death {
+        engine::Vec3 at{0.f};
+        match_events::Touched touched = match_events::Touched::Nothing;
+        std::string team;
+        engine::Color color{1.f};
+        float age = 0.f;
+        std::string words;
+    };
+    const std::optional<Death>& death() const { return death_; }
+
+    static constexpr float kPanelFadeDelay = 0.35f;   // after the hit: the spot alone first
+    static constexpr float kPanelFadeSeconds = 0.8f;
+
 private:
     void burst(engine::Vec3 at, engine::Color color, int count, float speed, float size);
     void update_camera(const engine::World& world, const engine::Object* human, float dt);
     void update_particles(float dt);
+    void update_death(const engine::World& world, float dt);
 
     engine::gfx::Decor decor_;
     std::vector<Particle> particles_;
@@ -66,6 +89,7 @@ private:
     engine::ObjectRef followed_;
     float shake_left_ = 0.f;
     double clock_ = 0.0;
+    std::optional<Death> death_;
 };
 
 }  // namespace present

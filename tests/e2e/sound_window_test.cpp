@@ -83,6 +83,7 @@ protected:
 };
 
 TEST_F(WindowManners, AMatchIsHeardAroundItsBlasts) {
+    std::ofstream(dir.file("data/settings.txt")) << "music=0\n";   // silence between the sounds
     const nlohmann::json audio = play_a_match();
     ASSERT_EQ(audio.value("device", ""), "disk") << slurp(dir.file("log.txt"));
     EXPECT_EQ(audio["muted"], false);
@@ -100,6 +101,28 @@ TEST_F(WindowManners, AMatchIsHeardAroundItsBlasts) {
     EXPECT_GT(peak(samples, at, at + kRate / 10), 1500) << "the blast is not heard";
     // The settings file remembers the window's size.
     EXPECT_NE(slurp(dir.file("data/settings.txt")).find("window=640x360"), std::string::npos);
+}
+
+// With the music on: a quiet bed from the first frame, in stereo, the blasts on top and placed
+// between the speakers where they happen.
+TEST_F(WindowManners, AMatchIsMixedInStereoOverQuietMusic) {
+    const nlohmann::json audio = play_a_match();
+    ASSERT_EQ(audio.value("device", ""), "disk") << slurp(dir.file("log.txt"));
+    EXPECT_EQ(audio["music"], true);
+    const std::vector<int16_t> samples = read_samples(dir.file("audio.raw"));
+    const int64_t frames = int64_t(samples.size()) / kChannels;
+    ASSERT_GT(frames, kRate * 3);
+    int64_t first = frames;
+    for (const auto& [name, s] : audio["sounds"].items())
+        if (name != "music" && s["first_heard_frame"].is_number()) first = std::min<int64_t>(first, s["first_heard_frame"]);
+    const int bed = peak(samples, 0, first);
+    EXPECT_GT(bed, 200) << "the music plays from the start";
+    EXPECT_LT(bed, 6000) << "and stays quiet";
+    const int64_t at = audio["sounds"]["segment_blast"]["first_heard_frame"].get<int64_t>();
+    EXPECT_GT(peak(samples, at, frames), bed) << "the blasts are heard over the music";
+    int64_t differ = 0;
+    for (int64_t f = 0; f < frames; ++f) differ += samples[std::size_t(f * 2)] != samples[std::size_t(f * 2 + 1)];
+    EXPECT_GT(differ, kRate / 20) << "left and right carry different mixes";
 }
 
 TEST_F(WindowManners, AMutedMatchIsSilent) {

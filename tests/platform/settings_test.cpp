@@ -24,11 +24,11 @@ std::string read(const std::string& path) {
 }
 
 TEST(Settings, TextFormRoundTrips) {
-    for (const Settings s : {Settings{}, Settings{true, 720, 1280, 2}, Settings{false, 2560, 1080, 3}}) {
+    for (const Settings s : {Settings{}, Settings{true, 720, 1280, 2}, Settings{false, 2560, 1080, 3, false}}) {
         EXPECT_EQ(platform::parse_settings(platform::format_settings(s)), s) << platform::format_settings(s);
     }
     EXPECT_EQ(platform::format_settings(Settings{true, 800, 600, 1}),
-              "# Trail Arena settings\nmuted=1\nwindow=800x600\nhint_matches=1\n");
+              "# Trail Arena settings\nmuted=1\nwindow=800x600\nhint_matches=1\nmusic=1\n");
 }
 
 TEST(Settings, LinesThatDoNotParseKeepTheirDefaultAndAreLogged) {
@@ -42,6 +42,8 @@ TEST(Settings, LinesThatDoNotParseKeepTheirDefaultAndAreLogged) {
         {"# comment\n\nhint_matches=2", {false, 0, 0, 2}, false},
         {"volume=11\nmuted=1\n", {true, 0, 0, 0}, false},          // a key of a later version
         {"muted=yes\nhint_matches=1\n", {false, 0, 0, 1}, true},
+        {"music=0\n", {false, 0, 0, 0, false}, false},
+        {"music=off\nmuted=1\n", {true, 0, 0, 0, true}, true},
         {"window=12x9000000\nmuted=1\n", {true, 0, 0, 0}, true},  // out of the window's bounds
         {"window=800\n", {}, true},
         {"hint_matches=-1\n", {}, true},

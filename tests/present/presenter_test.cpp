@@ -120,7 +120,7 @@ TEST_F(PresenterMatch, DecorNamesEveryTeamMarksTheHumanAndPatternsTheArena) {
     EXPECT_NEAR(d.view->eye.y - human().transform().position().y, Follow_View::kHeight, 0.5f);
 }
 
-TEST_F(PresenterMatch, BlastsBurstInTheTeamColourAndTheHumansDeathShakesThenTheViewPullsBack) {
+TEST_F(PresenterMatch, BlastsBurstInTheTeamColourAndTheHumansDeathIsHeldNamedAndFadedIn) {
     Presenter p;
     frames(p, 2);
     Player& bot = *leaders[3];
@@ -137,14 +137,55 @@ TEST_F(PresenterMatch, BlastsBurstInTheTeamColourAndTheHumansDeathShakesThenTheV
     EXPECT_EQ(burst_left, 0) << "a burst is short";
     EXPECT_EQ(p.shake_left(), 0.f);
 
-    place_segment_on(human(), leaders[5]->Player_name);
+    // The human's death: the view holds on the spot and closes in, the cause is named over it in
+    // the killer's colour, and the result panel fades in while its timing stays the game's.
+    const Player& killer = *leaders[5];
+    place_segment_on(human(), killer.Player_name);
     frames(p, 16);
     ASSERT_TRUE(GAME_MENU::GAMER_OVER || !human().is_Player);
     EXPECT_GT(p.shake_left(), 0.f);
+    ASSERT_TRUE(p.death());
+    const std::string words = "Hit by " + killer.Player_name + "'s trail";
+    EXPECT_EQ(p.death()->words, words);
+    const auto said = [&] {
+        return std::find_if(p.decor().labels.begin(), p.decor().labels.end(), [&](const auto& l) { return l.text == words; });
+    };
+    ASSERT_NE(said(), p.decor().labels.end());
+    EXPECT_EQ(said()->color, killer.team_mat->color);
+    EXPECT_GT(said()->scale, 1.f);
+    const GAME_MENU* menu = world().find_first<GAME_MENU>();
+    ASSERT_NE(menu, nullptr);
+    const engine::Object* panel = menu->GaemOver_Pan.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->active_in_hierarchy()) << "the panel comes when the game says, faded";
+    ASSERT_TRUE(p.decor().ui_alpha.count(panel));
+    EXPECT_LT(p.decor().ui_alpha.at(panel), 0.5f);
     const float eye_at_death = p.decor().view->eye.y;
     frames(p, 120);
     EXPECT_EQ(p.shake_left(), 0.f);
-    EXPECT_GT(p.decor().view->eye.y, eye_at_death + 20.f) << "the overview takes over";
+    EXPECT_FALSE(p.decor().ui_alpha.count(panel)) << "faded in whole";
+    const Vec3 spot = p.death()->at;
+    EXPECT_NEAR(p.decor().view->target.x, spot.x, 0.3f) << "held on the spot";
+    EXPECT_NEAR(p.decor().view->target.z, spot.z, 0.3f);
+    EXPECT_LT(p.decor().view->eye.y, eye_at_death - 1.f) << "closing in";
+    EXPECT_NE(said(), p.decor().labels.end());
+}
+
+TEST(DeathWords, NameWhatKilledTheHuman) {
+    using match_events::Touched;
+    const struct {
+        Touched touched;
+        const char* team;
+        const char* words;
+    } cases[] = {
+        {Touched::Trail, "Reds", "Hit by Reds's trail"},
+        {Touched::Blast, "Blue Team", "Caught in Blue Team's blast"},
+        {Touched::Runner, "Zed", "Ran into Zed"},
+        {Touched::Trail, "", "Hit by a trail"},
+        {Touched::Blast, "", "Hit by a trail"},
+        {Touched::Runner, "", "Hit by a trail"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(present::death_words(c.touched, c.team), c.words);
 }
 
 // Two worlds from one seed, one with a presenter watching every frame: the same game state.

@@ -50,6 +50,7 @@ struct Label {                     // text floating over a world point, in the U
     std::string text;
     Color color{1.f};
     bool marked = false;           // an arrow over it
+    float scale = 1.f;             // of the usual name size
 };
 
 struct Decor {
@@ -58,6 +59,8 @@ struct Decor {
     std::vector<Piece> pieces;
     std::vector<Spot> spots;
     std::vector<Label> labels;
+    // Widgets drawn fainter, with everything below them (a panel fading in); their own colours stay.
+    std::unordered_map<const Object*, float> ui_alpha;
 
     void clear() {
         view.reset();
@@ -65,6 +68,7 @@ struct Decor {
         pieces.clear();
         spots.clear();
         labels.clear();
+        ui_alpha.clear();
     }
 };
 

@@ -44,7 +44,8 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 // Pixel sizes are whole, so each text is drawn from glyphs baked at exactly its size.
 float pixel_size(float reference_size, float scale) { return std::clamp(std::round(reference_size * scale), 6.f, 256.f); }
 
-void draw_text(ImDrawList& dl, const FontAtlas& fonts, const Text& t, const ScreenRect& r, float scale, float screen_h) {
+void draw_text(ImDrawList& dl, const FontAtlas& fonts, const Text& t, const ScreenRect& r, float scale, float screen_h,
+               float fade = 1.f) {
     const float size = pixel_size(t.font_size, scale);
     ImFont& font = *fonts.font(size);
     const std::vector<std::string_view> lines = split_lines(t.text);
@@ -63,7 +64,8 @@ void draw_text(ImDrawList& dl, const FontAtlas& fonts, const Text& t, const Scre
         const std::string line = fit_with_ellipsis(whole, r.max.x - r.min.x, width);
         const float w = width(line);
         const float x = std::round(column == 0 ? r.min.x : column == 1 ? (r.min.x + r.max.x - w) * 0.5f : r.max.x - w);
-        dl.AddText(&font, size, ImVec2(x, std::round(y)), to_imgui(t.color), line.data(), line.data() + line.size());
+        dl.AddText(&font, size, ImVec2(x, std::round(y)), to_imgui(Color(Vec3(t.color), t.color.a * fade)), line.data(),
+                   line.data() + line.size());
         y += line_h;
     }
 }
@@ -95,7 +97,7 @@ void draw_label(ImDrawList& dl, const FontAtlas& fonts, const Label& label, cons
     const Vec2 ndc = Vec2(clip) / clip.w;
     if (std::abs(ndc.x) > 1.2f || std::abs(ndc.y) > 1.2f) return;
     const ImVec2 at((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
-    const float size = pixel_size(kLabelPixels, scale);
+    const float size = pixel_size(kLabelPixels * label.scale, scale);
     ImFont& font = *fonts.font(size);
     const ImVec2 text = font.CalcTextSizeA(size, FLT_MAX, 0.f, label.text.c_str());
     const float pad = std::round(size * 0.3f);
@@ -159,15 +161,18 @@ void UiPainter::shutdown() {
 }
 
 int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels,
-                    const glm::mat4& view_proj, const Overlay& overlay) {
+                    const glm::mat4& view_proj, const Overlay& overlay,
+                    const std::unordered_map<const Object*, float>* ui_alpha) {
     if (!ready_) return 0;
     clock_ += dt;
     std::vector<UiElement> elements = layout_ui(world, screen_px);
     std::erase_if(elements, [](const UiElement& e) { return e.object->scene() && e.object->scene()->awaiting_creation_steps(); });
     const float canvas = canvas_scale(screen_px);
     if (labels) {
-        for (const Label& l : *labels) fonts_.want(l.text);
-        if (!labels->empty()) fonts_.want_size(pixel_size(kLabelPixels, canvas));
+        for (const Label& l : *labels) {
+            fonts_.want(l.text);
+            fonts_.want_size(pixel_size(kLabelPixels * l.scale, canvas));
+        }
     }
     for (const UiElement& e : elements) {
         if (const Text* t = e.object->get<Text>(); t && !t->text.empty()) {
@@ -213,12 +218,18 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
                   std::min(overlay.banner_alpha, 1.f));
     for (const UiElement& e : elements) {
         const Object& o = *e.object;
+        float fade = 1.f;
+        if (ui_alpha && !ui_alpha->empty())
+            for (const Object* up = &o; up; up = up->parent())
+                if (auto it = ui_alpha->find(up); it != ui_alpha->end()) fade *= it->second;
+        if (fade <= 0.f) continue;
         if (const Image* image = o.get<Image>()) {
             Color c = image->color;
             if (const Button* b = o.get<Button>()) c *= b->tint();
+            c.a *= fade;
             if (c.a > 0.f) dl.AddRectFilled(flip({e.rect.min.x, e.rect.max.y}, h), flip({e.rect.max.x, e.rect.min.y}, h), to_imgui(c));
         }
-        if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h);
+        if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h, fade);
         if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }
     if (overlay.focus) {

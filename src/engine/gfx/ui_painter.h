@@ -4,6 +4,7 @@
 // editing stay in engine/ui, the same headless and windowed.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -13,6 +14,7 @@
 
 namespace engine {
 class World;
+class Object;
 }
 
 namespace engine::gfx {
@@ -33,8 +35,10 @@ public:
     // Draws the labels over their world points (seen through `view_proj`), then every widget of
     // the world over what is on screen, with the overlay's banner under them and its corner text
     // over them. Returns ImGui's draw calls.
+    // `ui_alpha` fades widgets and everything below them.
     int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
-             const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {});
+             const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {},
+             const std::unordered_map<const Object*, float>* ui_alpha = nullptr);
     const FontAtlas& fonts() const { return fonts_; }
 
 private:

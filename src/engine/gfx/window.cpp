@@ -228,7 +228,8 @@ struct Window::State {
         stats.scene_draw_calls = scene->draw(world, size, decor);
         stats.instances = scene->instances_drawn();
         drawn.corner = overlay ? frame_times.text() : std::string();
-        stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj(), drawn);
+        stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj(), drawn,
+                                      decor ? &decor->ui_alpha : nullptr);
         stats.font_builds = ui.fonts().builds();
     }
     Vec2 drawable() const {
@@ -341,18 +342,20 @@ bool Window::poll_events(World& world) {
     SDL_Event e;
     const bool typing = focused_field(world) != nullptr;
     const bool steer = !typing && steering && steering();
-    // The window's own keys, whoever drives the world (a replay too). M is a letter while a field
-    // is in edit.
+    // The window's own keys, whoever drives the world (a replay too). M and N are letters while a
+    // field is in edit.
     auto window_key = [&](const SDL_KeyboardEvent& k) {
         const SDL_Keycode key = k.keysym.sym;
         const bool alt = (k.keysym.mod & KMOD_ALT) != 0;
         const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
         const bool plain = !(k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !focused_field(world);
         const bool mute = key == SDLK_m && plain;
-        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute) return false;
+        const bool music = key == SDLK_n && plain;
+        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute && !music) return false;
         if (k.repeat) return true;
         if (key == SDLK_F3) toggle_frame_overlay();
         else if (mute) { if (on_mute) on_mute(); }
+        else if (music) { if (on_music) on_music(); }
         else toggle_fullscreen();
         return true;
     };

@@ -14,7 +14,7 @@
 // Input: mouse button 0 and the first finger drive the primary pointer (pixels, y up), one edge a
 // frame (see engine/input/pointer_feed.h); typed text reaches the focused InputField only;
 // Backspace and Enter edit it; Escape ends an edit, or else calls on_escape; M (not while typing)
-// calls on_mute. While `steering` says so, the arrow keys, WASD and a gamepad's left
+// calls on_mute, N on_music. While `steering` says so, the arrow keys, WASD and a gamepad's left
 // stick steer as a virtual drag; else the arrows and the D-pad, and Tab always, move a focus ring
 // through the buttons on screen, and Enter, Space, the pad's A or Start press the one in focus (as
 // a tap on it). No key does anything while a field is in edit. Only this folder includes SDL,
@@ -97,6 +97,7 @@ public:
     std::function<void()> on_escape;   // Escape with no field in edit (the match menu)
     bool feed_input = true;            // false while a replay drives the world: the window only shows it
     std::function<void()> on_mute;     // M with no field in edit
+    std::function<void()> on_music;    // N with no field in edit
     std::function<void(bool)> on_pause;   // true: the window went away (the game waits); false: back
     std::function<bool()> steering;    // true: the arrow keys and the stick steer instead of moving the focus
 
