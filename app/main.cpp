@@ -1,11 +1,13 @@
 // trail-arena: picks the headless or the windowed driver and runs the game's frames.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "content/arena_file.h"
 #include "content/autoplay.h"
 #include "content/content.h"
 #if TA_HAVE_GFX
@@ -35,6 +37,7 @@ namespace {
 
 constexpr float kHeadlessDt = 1.f / 60.f;
 constexpr int kExitDataFolderInUse = 8;
+constexpr int kExitGameDataBroken = 9;
 constexpr std::size_t kMaxStateDump = std::size_t{256} << 20;
 
 bool write_state(const engine::World& world, const std::string& path, const nlohmann::json& presentation) {
@@ -123,6 +126,26 @@ int main(int argc, char** argv) {
     // starts in no scene we have) is refused before the data folder is created or locked.
     engine::World world;
     content::register_content(world);
+    // Without its arenas the program can only go round between the menu and a failed load.
+    for (const char* arena : {"MAP_1", "MAP_2", "MAP_3", "MAP_4"}) {
+        const std::string path = content::arena_path(arena);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            std::fprintf(stderr, "trail-arena: the game's data is missing: no arena file %s (looked in %s)\n",
+                         path.c_str(), std::filesystem::path(path).parent_path().c_str());
+            return kExitGameDataBroken;
+        }
+    }
+    // A scene whose data cannot be read: a window goes back to the menu (once for each failure); a
+    // run nobody watches, which would only try again, stops and says which file it was.
+    std::string load_failure;
+    if (opt.headless || opt.autoplay) {
+        engine::scenes(world).on_load_failed = [&load_failure](const std::string& scene, const std::string& error) {
+            if (!load_failure.empty()) return;
+            load_failure = "cannot load scene " + scene + ": " + error;
+            platform::request_quit();
+        };
+    }
 
     std::optional<Replayer> replayer;
     std::string data_dir = opt.data_dir;
@@ -215,6 +238,10 @@ int main(int argc, char** argv) {
     // replay's temporary folder goes with the replayer, and the exit says which signal it was. A
     // window told to stop closes as if its close button was pressed.
     if (const int sig = platform::stop_signal(); sig && (replayer || opt.headless)) return 128 + sig;
+    if (!load_failure.empty()) {
+        std::fprintf(stderr, "trail-arena: %s\n", load_failure.c_str());
+        return kExitGameDataBroken;
+    }
     if (replayer && !status) {
         // A replay cut short by --frames or a closed window has nothing to compare.
         if (!drive.went_off && !replayer->has_frame()) {

@@ -67,6 +67,7 @@ const char* help_text() {
            "\n"
            "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n"
            "Exit 7: autoplay with a failed profile save; 8: the data folder is in use by another copy;\n"
+           "9: the game's own data (an arena) is missing or cannot be read;\n"
            "20: a recording that cannot be read; 21: a recording of another version; 22: a replay that\n"
            "went off its recording; 23: a recording that cannot be written; 9: a profile export or import\n"
            "that failed (nothing of the profile is changed by a refused import).\n";

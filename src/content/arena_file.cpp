@@ -1,5 +1,7 @@
 #include "content/arena_file.h"
 
+#include "engine/core/file_read.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -117,17 +119,7 @@ public:
     }
 };
 
-bool read_text(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(text).str();
-    return true;
-}
+
 
 // Four walls just outside the ground, long ones over the corners so there is no gap.
 void boundary_walls(ArenaDesc& arena, float height, float thickness, Color color) {
@@ -191,8 +183,10 @@ engine::Result<ArenaDesc> read_arena_file(const std::string& path) {
     auto fail = [&](const std::string& what) {
         return engine::Result<ArenaDesc>::fail(fmt::format("arena file {}: {}", path.empty() ? "(no path)" : path, what));
     };
-    std::string text;
-    if (path.empty() || !read_text(path, text)) return fail("cannot open");
+    if (path.empty()) return fail("cannot open");
+    auto file = engine::read_regular_file(path, engine::max_arena_file_size);
+    if (!file) return fail("cannot open: " + file.error);
+    const std::string text = std::move(*file);
     try {
         const json root = json::parse(text);
         Checker check;

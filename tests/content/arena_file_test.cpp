@@ -1,6 +1,9 @@
 #include "content/arena_file.h"
+#include "engine/core/file_read.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -115,10 +118,19 @@ TEST_F(ArenaFileTest, MalformedFilesNameTheFileAndTheProblem) {
 TEST_F(ArenaFileTest, MissingFileAndUnsafeSceneNames) {
     const auto missing = read_arena_file("assets/arenas/MAP_9.json");
     EXPECT_FALSE(missing);
-    EXPECT_EQ(missing.error, "arena file assets/arenas/MAP_9.json: cannot open");
+    EXPECT_EQ(missing.error, "arena file assets/arenas/MAP_9.json: cannot open: missing");
     const auto folder = read_arena_file(::testing::TempDir());  // a folder, not a file
     EXPECT_FALSE(folder);
-    EXPECT_EQ(folder.error, "arena file " + ::testing::TempDir() + ": cannot open");
+    EXPECT_EQ(folder.error, "arena file " + ::testing::TempDir() + ": cannot open: not a regular file");
+    // A FIFO is refused without waiting for a writer; a file past the cap is not read whole.
+    const std::string fifo = ::testing::TempDir() + "arena-fifo.json";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_EQ(read_arena_file(fifo).error, "arena file " + fifo + ": cannot open: not a regular file");
+    std::filesystem::remove(fifo);
+    const std::string huge = write("huge.json", "{}");
+    std::filesystem::resize_file(huge, engine::max_arena_file_size + 1);
+    EXPECT_EQ(read_arena_file(huge).error, "arena file " + huge + ": cannot open: larger than 4194304 bytes");
 
     const std::string path = arena_path("MAP_2");
     EXPECT_TRUE(path.ends_with("/arenas/MAP_2.json")) << path;

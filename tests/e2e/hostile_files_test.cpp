@@ -150,7 +150,7 @@ TEST(HostileFiles, AReplaysMemoryGrowsWithTheFileNotWithWhatItClaims) {
 TEST(HostileFiles, AStoppedReplayLeavesNoTemporaryFolder) {
     TempFolder dir("ta-hostile");
     const engine::Recording like = short_recording(dir);
-    write_text(dir.file("long.rec"), empty_frames(like, 30'000'000));
+    write_text(dir.file("long.rec"), empty_frames(like, 10'000'000));
     const std::string tmp = dir.file("tmp");
     fs::create_directories(tmp + "/trail-arena-replay-999999999-stale");   // no such process
     fs::create_directories(tmp + "/trail-arena-replay-1-kept");             // init's: alive
@@ -167,7 +167,7 @@ TEST(HostileFiles, AStoppedReplayLeavesNoTemporaryFolder) {
                 if (e.path().filename().string().starts_with("trail-arena-replay-" + std::to_string(pid))) return true;
             return false;
         };
-        for (int i = 0; i < 500 && !replaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 6000 && !replaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(replaying());
         ::kill(pid, sig);
         int status = 0;

@@ -2,6 +2,8 @@
 // size, and a program that finds its own data from any folder, even after the tree is moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stb/stb_image.h>
 
 #include <filesystem>
@@ -90,6 +92,27 @@ TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
         run_program({"--headless", "--scene", "MAP_2", "--frames", "3", "--data-dir", "data"}, root.str(), {}, program,
                     elsewhere.string());
     EXPECT_NE(broken.err.find((data / "arenas/MAP_2.json").string()), std::string::npos) << broken.err;
+
+    // A match whose arena cannot be read ends the unwatched run with the file named, instead of
+    // going round between the menu and the failed load.
+    for (int n = 1; n <= 4; ++n) std::ofstream(data / "arenas" / ("MAP_" + std::to_string(n) + ".json"), std::ios::trunc) << "{";
+    const test_support::ProgramRun unplayable =
+        run_program({"--headless", "--autoplay", "--seed", "3", "--data-dir", "data"}, root.str(), {}, program,
+                    elsewhere.string());
+    EXPECT_EQ(unplayable.status, 9) << unplayable.err;
+    EXPECT_NE(unplayable.err.find("trail-arena: cannot load scene MAP_"), std::string::npos) << unplayable.err;
+    EXPECT_NE(unplayable.err.find((data / "arenas").string()), std::string::npos) << unplayable.err;
+    EXPECT_LT(std::count(unplayable.err.begin(), unplayable.err.end(), '\n'), 200) << "no loop";
+
+    // Without its arenas at all it says where it looked and stops before anything else.
+    for (int n = 1; n <= 4; ++n) fs::remove(data / "arenas" / ("MAP_" + std::to_string(n) + ".json"));
+    const test_support::ProgramRun bare =
+        run_program({"--headless", "--autoplay", "--seed", "3", "--data-dir", "bare-data"}, root.str(), {}, program,
+                    elsewhere.string());
+    EXPECT_EQ(bare.status, 9);
+    EXPECT_NE(bare.err.find("the game's data is missing"), std::string::npos) << bare.err;
+    EXPECT_NE(bare.err.find((data / "arenas").string()), std::string::npos) << bare.err;
+    EXPECT_FALSE(fs::exists(elsewhere / "bare-data")) << "stopped before the data folder";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/nav/nav_bake.h"
 
+#include "engine/core/file_read.h"
+
 #include <DetourNavMesh.h>
 
 #include <cstring>
@@ -74,13 +76,14 @@ Status write_nav_bake(const std::string& path, uint64_t key, const std::vector<u
 
 Result<std::shared_ptr<NavMesh>> load_nav_bake(const std::string& path, uint64_t key) {
     using Loaded = Result<std::shared_ptr<NavMesh>>;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Loaded::fail("missing");
+    const auto file = read_regular_file(path, max_nav_bake_size);
+    if (!file) return Loaded::fail(file.error == "missing" ? "missing" : "unreadable: " + file.error);
     Header h{};
-    if (!in.read(reinterpret_cast<char*>(&h), sizeof h) || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0)
-        return Loaded::fail("unreadable: not a bake");
+    if (file->size() < sizeof h) return Loaded::fail("unreadable: not a bake");
+    std::memcpy(&h, file->data(), sizeof h);
+    if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0) return Loaded::fail("unreadable: not a bake");
     if (h.key != key) return Loaded::fail("stale");
-    std::vector<unsigned char> tile(std::istreambuf_iterator<char>(in), {});
+    const std::vector<unsigned char> tile(file->begin() + sizeof h, file->end());
     if (tile.size() != h.tile_size || bake_hash(bytes_of(tile.data(), tile.size())) != h.tile_hash)
         return Loaded::fail("unreadable: damaged");
     auto mesh = load_nav_mesh_data(tile);
