@@ -65,6 +65,8 @@ private:
     uint64_t serial_ = 0;
     bool started_ = false;
     int live_routines_ = 0;   // lets destruction skip the routine list for most components
+    static constexpr uint32_t kNotUpdated = UINT32_MAX;
+    uint32_t update_at_ = kNotUpdated;   // place in the world's update list
 };
 
 }  // namespace engine

@@ -217,12 +217,14 @@ void World::register_component(Component& component, Object& object, bool update
     component.object_ = &object;
     component.id_ = ComponentId{index, component_slots_.generation(index), id_};
     component.serial_ = next_serial_++;
-    components_.push_back(component.id_);
     const std::type_index type(typeid(component));
     auto [bucket, added] = bucket_of_.try_emplace(type, uint32_t(buckets_.size()));
     if (added) buckets_.push_back({type, {}});
     buckets_[bucket->second].ids.push_back(component.id_);
-    if (updates) update_order_.push_back(component.id_);
+    if (updates) {
+        component.update_at_ = uint32_t(update_order_.size());
+        update_order_.push_back(&component);
+    }
     pending_start_.push_back(component.id_);
 }
 
@@ -278,10 +280,26 @@ void World::step(float dt) {
     }
 
     // 4. update() in creation order; components made during the walk wait for their creation step
+    // Destroyed components left holes: the walk closes them up as it goes.
     const std::size_t count = update_order_.size();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = resolve(update_order_[i]);
-        if (c && c->started_ && c->object().active_in_hierarchy()) c->update();
+        Component* c = update_order_[i];
+        if (!c) continue;
+        if (kept != i) {
+            update_order_[kept] = c;
+            update_order_[i] = nullptr;
+            c->update_at_ = uint32_t(kept);
+        }
+        ++kept;
+        if (c->started_ && c->object().active_in_hierarchy()) c->update();
+    }
+    if (kept != count) {
+        for (std::size_t i = count; i < update_order_.size(); ++i, ++kept) {
+            update_order_[kept] = update_order_[i];
+            if (update_order_[kept]) update_order_[kept]->update_at_ = uint32_t(kept);
+        }
+        update_order_.resize(kept);
     }
     run_phase(Phase::Navigation, dt);
     run_phase(Phase::UiDispatch, dt);
@@ -294,9 +312,7 @@ void World::step(float dt) {
     run_phase(Phase::SceneSwitch, dt);
 
     // The ordered lists keep stale handles until enough have gathered to be worth a sweep.
-    if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > components_.size()) {
-        std::erase_if(update_order_, [&](ComponentId id) { return resolve(id) == nullptr; });
-        std::erase_if(components_, [&](ComponentId id) { return resolve(id) == nullptr; });
+    if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > component_slots_.size()) {
         for (auto& bucket : buckets_) std::erase_if(bucket.ids, [&](ComponentId id) { return resolve(id) == nullptr; });
         std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
         released_since_sweep_ = 0;
@@ -349,6 +365,7 @@ void World::destroy_now(Object& object) {
 }
 
 void World::release_component(Component& component) {
+    if (component.update_at_ != Component::kNotUpdated) update_order_[component.update_at_] = nullptr;
     component_slots_.erase(component.id_.index);
     ++released_since_sweep_;
 }
@@ -415,6 +432,11 @@ World::RoutineEntry* World::routine_entry(uint64_t id) {
 
 void World::queue_wake(const RoutineEntry& entry) {
     const RoutineWait& wait = entry.handle.promise().wait;
+    // A wait whose time has come already only waits for its frame: a queue in wait order.
+    if (wait.wake_time <= time_.time + kTimeEpsilon) {
+        frame_waits_.push_back({wait.wake_time, wait.wake_frame, entry.id});
+        return;
+    }
     wakes_.push_back({wait.wake_time, wait.wake_frame, entry.id});
     std::push_heap(wakes_.begin(), wakes_.end(), std::greater<>{});
 }
@@ -441,7 +463,12 @@ void World::run_routines() {
         wakes_.push_back(w);
         std::push_heap(wakes_.begin(), wakes_.end(), std::greater<>{});
     }
-    std::sort(due_routines_.begin(), due_routines_.end());
+    deferred_wakes_.clear();
+    for (const RoutineWake& w : frame_waits_) (w.frame > time_.frame ? deferred_wakes_.push_back(w) : due_routines_.push_back(w.id));
+    frame_waits_.swap(deferred_wakes_);
+    // Routines resumed here queue again in start order, after those that waited during update():
+    // mostly in order already.
+    if (!std::is_sorted(due_routines_.begin(), due_routines_.end())) std::sort(due_routines_.begin(), due_routines_.end());
     for (uint64_t id : due_routines_) {
         RoutineEntry* entry = routine_entry(id);
         if (!entry || entry->dead) continue;

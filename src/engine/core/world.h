@@ -185,8 +185,8 @@ private:
     SlotMap<std::unique_ptr<Object>> objects_;
     SlotMap<Component*> component_slots_;
     std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
-    std::vector<ComponentId> components_;          // live components in creation order
-    std::vector<ComponentId> update_order_;        // ... those with an update()
+    std::vector<Component*> update_order_;         // components with an update(), in creation order;
+                                                   // null where one was destroyed, until the next walk
     std::vector<TypeBucket> buckets_;                                        // ... by class
     std::unordered_map<std::type_index, uint32_t> bucket_of_;
     mutable std::unordered_map<std::type_index, KindQuery> kinds_;
@@ -196,6 +196,7 @@ private:
 
     std::vector<RoutineEntry> routines_;           // in start order (ids ascending)
     std::vector<RoutineWake> wakes_;               // min-heap on wake time
+    std::vector<RoutineWake> frame_waits_;         // waits for a frame only, in the order they began
     std::vector<uint64_t> due_routines_;           // scratch of run_routines
     std::vector<RoutineWake> deferred_wakes_;      // ... and of it
     uint64_t next_routine_id_ = 1;

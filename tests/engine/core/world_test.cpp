@@ -302,6 +302,46 @@ TEST_F(WorldTest, RoutinesDueTogetherResumeInStartOrderAndDestructionsInRequestO
     EXPECT_EQ(trace, expected);
 }
 
+// Waits of both kinds (a frame, or seconds, zero included), and a routine started from update():
+// whatever queue each wait went through, the routines due in a frame resume in start order.
+class MixedWaiter : public Component {
+public:
+    struct Wait {
+        bool frame;      // next_frame(), else wait_seconds(seconds)
+        float seconds;
+    };
+    Routine run(int n, std::vector<Wait> waits) {
+        for (const Wait& w : waits) {
+            if (w.frame)
+                co_await next_frame();
+            else
+                co_await wait_seconds(w.seconds);
+            trace.push_back("r" + std::to_string(n) + "@" + std::to_string(world().time().frame));
+        }
+    }
+    void start() override {
+        start_routine(run(0, {{true, 0.f}, {true, 0.f}, {true, 0.f}}));
+        start_routine(run(1, {{false, 0.03f}, {true, 0.f}}));
+        start_routine(run(2, {{true, 0.f}, {false, 0.f}, {true, 0.f}}));
+    }
+    void update() override {
+        if (!started_late_) start_routine(run(3, {{true, 0.f}, {true, 0.f}}));
+        started_late_ = true;
+    }
+    const char* type_name() const override { return "MixedWaiter"; }
+
+private:
+    bool started_late_ = false;
+};
+
+TEST_F(WorldTest, RoutinesWaitingForAFrameOrForSecondsResumeInStartOrder) {
+    world_.create_object("m").add<MixedWaiter>();
+    frames(5);
+    const std::vector<std::string> expected = {"r0@2", "r2@2", "r3@2", "r0@3", "r1@3", "r2@3",
+                                               "r3@3", "r0@4", "r1@4", "r2@4"};
+    EXPECT_EQ(trace, expected);
+}
+
 TEST_F(WorldTest, MissingTemplateIsLoggedAndEmpty) {
     LogCapture log;
     Template t = world_.resources().load("Nothing/Here");
