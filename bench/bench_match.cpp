@@ -114,13 +114,13 @@ void BM_FirstArenaFrame(benchmark::State& state) {
     for (auto _ : state) {
         auto w = bench::make_world();
         engine::Random::seed(kSeed);
-        if (!engine::scenes(*w).load(arena)) throw std::runtime_error("no " + arena);
+        if (!bench::scenes(*w).load(arena)) throw std::runtime_error("no " + arena);
         const Clock::time_point begin = Clock::now();
         w->step(kDt);
         const double s = seconds(Clock::now() - begin);
         state.SetIterationTime(s);
         ms.push_back(1e3 * s);
-        if (!engine::nav(*w).mesh()) throw std::runtime_error(arena + " has no navigation mesh");
+        if (!bench::nav(*w).mesh()) throw std::runtime_error(arena + " has no navigation mesh");
         w.reset();
     }
     state.counters["median_ms"] = bench::median(ms);
@@ -155,7 +155,7 @@ void register_stress_arena(engine::World& w, const std::string& name, float size
         return {std::make_shared<StressPayload>(StressPayload{built.mesh}), {}};
     });
     def.build = [size](engine::World& world, engine::Scene&, const engine::ScenePayload& payload) {
-        engine::nav(world).set_mesh(std::static_pointer_cast<StressPayload>(payload)->mesh);
+        bench::nav(world).set_mesh(std::static_pointer_cast<StressPayload>(payload)->mesh);
         auto& points = world.create_object("Points");
         const int grid = std::max(1, int(std::lround(size / kPointSpacing)));
         const float step = size / float(grid);
@@ -167,7 +167,7 @@ void register_stress_arena(engine::World& w, const std::string& name, float size
                                             -size * 0.5f + step * (float(j) + 0.5f)});
             }
     };
-    engine::scenes(w).register_scene(name, std::move(def));
+    bench::scenes(w).register_scene(name, std::move(def));
 }
 
 // Bots as match setup makes them, each its own team, spread over the arena.
@@ -202,7 +202,7 @@ void BM_Stress(benchmark::State& state) {
     auto w = bench::make_world();
     register_stress_arena(*w, "Stress", size);
     engine::Random::seed(kSeed);
-    if (!engine::scenes(*w).load("Stress")) throw std::runtime_error("no stress arena");
+    if (!bench::scenes(*w).load("Stress")) throw std::runtime_error("no stress arena");
     w->step(kDt);
     PhaseTimes phases;
     bench::add_probes(*w, phases);

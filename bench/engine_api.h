@@ -11,7 +11,10 @@
 
 #include "content/arena_file.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_world.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/scene_manager.h"
 
 #if __has_include("engine/core/block_pool.h")
@@ -69,6 +72,23 @@ inline auto prepare_step(std::function<Prepared(std::atomic<float>&)> make) {
     };
 #endif
 }
+
+// The world's physics, scenes, input and navigation: free functions of their modules now, World
+// members before. Overload resolution picks whichever form the engine has.
+namespace detail {
+template <class W> auto physics_of(W& w, int) -> decltype(physics(w)) { return physics(w); }
+template <class W> auto physics_of(W& w, long) -> decltype(w.physics()) { return w.physics(); }
+template <class W> auto scenes_of(W& w, int) -> decltype(scenes(w)) { return scenes(w); }
+template <class W> auto scenes_of(W& w, long) -> decltype(w.scenes()) { return w.scenes(); }
+template <class W> auto input_of(W& w, int) -> decltype(input(w)) { return input(w); }
+template <class W> auto input_of(W& w, long) -> decltype(w.input()) { return w.input(); }
+template <class W> auto nav_of(W& w, int) -> decltype(nav(w)) { return nav(w); }
+template <class W> auto nav_of(W& w, long) -> decltype(w.nav()) { return w.nav(); }
+}  // namespace detail
+inline engine::Physics& physics(engine::World& w) { return detail::physics_of(w, 0); }
+inline engine::SceneManager& scenes(engine::World& w) { return detail::scenes_of(w, 0); }
+inline engine::Input& input(engine::World& w) { return detail::input_of(w, 0); }
+inline engine::NavWorld& nav(engine::World& w) { return detail::nav_of(w, 0); }
 
 // Runs `hook` every frame right after the crowd has moved.
 inline void after_navigation(engine::World& w, std::function<void(float)> hook) {

@@ -108,14 +108,14 @@ inline void timed_step(engine::World& w, PhaseTimes& times) {
 inline std::unique_ptr<engine::World> make_world() {
     auto w = std::make_unique<engine::World>();
     content::register_content(*w);
-    engine::scenes(*w).set_threaded(false);
+    bench::scenes(*w).set_threaded(false);
     GAME_SUPER::Class_Init();
     GAME_MENU::GAMER_OVER = false;
     return w;
 }
 
 inline void keep_in_play(engine::World& w, Player& p) {
-    engine::physics(w).set_layers_report(kPickupsOnlyLayer, match_layers::kPickup, true);
+    bench::physics(w).set_layers_report(kPickupsOnlyLayer, match_layers::kPickup, true);
     auto* body = p.object().get<engine::Collider>();
     body->layer = kPickupsOnlyLayer;
     body->changed();
@@ -126,7 +126,7 @@ inline void keep_in_play(engine::World& w, Player& p) {
 inline void steer(engine::World& w, int frame) {
     constexpr int kFramesPerDrag = 120;
     const engine::Vec2 centre{640.f, 360.f};
-    engine::Input& in = engine::input(w);
+    engine::Input& in = bench::input(w);
     const int phase = frame % kFramesPerDrag;
     if (phase == 0) {
         if (in.held()) in.pointer_up(in.position());
@@ -140,7 +140,7 @@ inline void steer(engine::World& w, int frame) {
 // Loads the arena and runs its first two frames (the arena, then setup and the leaders' creation
 // steps); the probes go in between so they update before any runner. Null without a human leader.
 inline Player* start_match(engine::World& w, const std::string& arena, PhaseTimes& phases) {
-    if (!engine::scenes(w).load(arena)) return nullptr;
+    if (!bench::scenes(w).load(arena)) return nullptr;
     w.step(kDt);
     add_probes(w, phases);
     w.step(kDt);
