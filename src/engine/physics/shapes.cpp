@@ -130,6 +130,12 @@ bool shapes_overlap(const WorldShape& s, const WorldShape& t) {
         if (box_distance_sq(box, c.a) <= r2) return true;
         if (c.a == c.b) return false;
         if (box_distance_sq(box, c.b) <= r2) return true;
+        // Along one of the box's axes the whole swept segment may lie beyond the box: then no
+        // point of it comes within the radius, and the search is not needed.
+        const Vec3 la = box.to_local * (c.a - box.box.center), lb = box.to_local * (c.b - box.box.center);
+        const Vec3 lo = glm::min(la, lb) - Vec3(c.radius), hi = glm::max(la, lb) + Vec3(c.radius);
+        const Vec3& h = box.box.half_extents;
+        if (lo.x > h.x || lo.y > h.y || lo.z > h.z || hi.x < -h.x || hi.y < -h.y || hi.z < -h.z) return false;
         return segment_box_distance_sq(box, c.a, c.b) <= r2;
     }
     const Core c1 = core_of(s), c2 = core_of(t);

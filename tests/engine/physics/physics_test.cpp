@@ -230,6 +230,21 @@ TEST(Shapes, CapsuleAgainstBoxByEndPointsAndByTheMiddle) {
         EXPECT_EQ(shapes_overlap(box, cap), c.overlap) << c.a.x << "," << c.a.y << "," << c.a.z;
         EXPECT_EQ(shapes_overlap(cap, box), c.overlap);
     }
+    // Past a corner, diagonally: no axis of the box separates them, only the search decides.
+    box.rotation = identity_rotation();
+    const Case corner[] = {
+        {{0.5f, 0.f, 3.f}, {3.f, 0.f, 0.5f}, false},   // 1.06 from the corner (1, 1)
+        {{0.2f, 0.f, 2.4f}, {2.4f, 0.f, 0.2f}, true},  // 0.42 from it
+    };
+    for (const Case& c : corner) {
+        WorldShape cap;
+        cap.kind = ShapeKind::Capsule;
+        cap.radius = 0.5f;
+        cap.a = c.a;
+        cap.b = c.b;
+        cap.center = (c.a + c.b) * 0.5f;
+        EXPECT_EQ(shapes_overlap(box, cap), c.overlap) << c.a.x << "," << c.a.z;
+    }
 }
 
 // The volume's world shape comes from one walk down the tree; it must equal what the transforms
