@@ -78,10 +78,21 @@ std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px) {
     const Affine2 root{Vec2{s}, Vec2{0.f}};
     const LocalRect screen{Vec2{0.f}, screen_px / s};
     const bool tall = is_tall(screen_px);
-    for (const auto& scene : world.loaded_scenes())
-        world.for_each_object([&](Object& o) {
-            if (!o.parent() && o.scene() == scene.get()) find_canvases(o, screen, root, tall, out);
-        });
+    // Scene by scene, each in creation order, from one pass over the objects: the elements of a
+    // later scene wait in their own list (a scene holds few), the objects are never copied.
+    const auto& scenes = world.loaded_scenes();
+    thread_local std::vector<std::vector<UiElement>> later;
+    if (later.size() < scenes.size()) later.resize(scenes.size());
+    for (auto& list : later) list.clear();
+    world.for_each_object([&](Object& o) {
+        if (o.parent()) return;
+        for (std::size_t i = 0; i < scenes.size(); ++i)
+            if (o.scene() == scenes[i].get()) {
+                find_canvases(o, screen, root, tall, i == 0 ? out : later[i]);
+                return;
+            }
+    });
+    for (std::size_t i = 1; i < scenes.size(); ++i) out.insert(out.end(), later[i].begin(), later[i].end());
     return out;
 }
 
