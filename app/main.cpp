@@ -298,7 +298,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive, Present
         },
         [&] {
             if (!drive.after()) return false;
-            presenter.update(world, window.frame_dt());
+            presenter.update(world, window.frame_dt(), window.drawable_size());
             window.render(world);
             return true;
         });

@@ -34,7 +34,7 @@ bool FirstMatchHint::update(engine::World& world, float dt, platform::Settings& 
     }
     if (alpha_ <= 0.f) return counted;
     const engine::Input& in = engine::input(world);
-    const bool dragged = in.held() && std::abs(in.axis("Mouse X")) > 0.f;
+    const bool dragged = in.held() && (in.axis("Mouse X") != 0.f || in.axis("Mouse Y") != 0.f);   // any way
     if (dragged || !GAME_SUPER::Play_YN) fading_ = true;
     if (fading_) alpha_ = std::max(0.f, alpha_ - dt / kFadeSeconds);
     return counted;

@@ -1,6 +1,8 @@
 #include "present/presenter.h"
 
 #include <algorithm>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <cmath>
 #include <map>
 #include <string>
@@ -19,6 +21,7 @@ namespace present {
 namespace {
 
 using engine::Color;
+using engine::Vec2;
 using engine::Vec3;
 using engine::gfx::View;
 
@@ -36,17 +39,116 @@ constexpr float kGravity = 14.f;
 constexpr float kLabelHeight = 1.9f;     // over a runner's feet
 const Color kPickupGold{1.f, 0.85f, 0.25f, 1.f};
 const Color kShadow{0.f, 0.f, 0.f, 0.42f};
+const Color kRingWhite{1.f, 1.f, 1.f, 0.95f};
+const Color kRingEdge{0.f, 0.f, 0.f, 0.7f};
 
 float ground_y(Vec3 p) { return std::max(p.y, 0.f) + 0.03f; }
 
+// The outer edges of the arena's floor and walls (the objects under "Arena", boxes about their
+// centres).
+present::Arena_Bounds arena_bounds(const engine::World& world) {
+    present::Arena_Bounds b{engine::Vec2(1e9f), engine::Vec2(-1e9f)};
+    for (const engine::Object* o : world.all_objects()) {
+        if (!o->parent() || o->parent()->name != "Arena" || (o->name != "Ground" && o->name.rfind("Wall", 0) != 0)) continue;
+        const Vec3 p = o->transform().position(), half = o->transform().lossy_scale() * 0.5f;
+        b.min = glm::min(b.min, engine::Vec2(p.x - half.x, p.z - half.z));
+        b.max = glm::max(b.max, engine::Vec2(p.x + half.x, p.z + half.z));
+    }
+    if (b.min.x > b.max.x) return {};
+    return b;
+}
+
 }  // namespace
 
-View Follow_View::at(Vec3 at, Vec3 heading) {
+View Follow_View::at(Vec3 at, Vec3 heading) { return frame(at, heading, kWideAspect, 55.f, {}); }
+
+namespace {
+
+Vec3 flat_heading(Vec3 heading) {
     Vec3 h(heading.x, 0.f, heading.z);
     const float len = glm::length(h);
-    h = len > 1e-4f ? h / len : engine::kForward;
-    const Vec3 target = at + h * kLead;
-    return {target + Vec3(0.f, kHeight, -kBack), target, engine::kForward};
+    return len > 1e-4f ? h / len : engine::kForward;
+}
+
+// How far a runner at `p` can go along `h` before the arena's edge.
+float free_run(Vec2 p, Vec2 h, const Arena_Bounds& b) {
+    float t = 1e9f;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (h[axis] > 1e-4f) t = std::min(t, (b.max[axis] - p[axis]) / h[axis]);
+        if (h[axis] < -1e-4f) t = std::min(t, (b.min[axis] - p[axis]) / h[axis]);
+    }
+    return std::max(t, 0.f);
+}
+
+// The ground (y = 0) the screen's corners see, as x-z extents; the top corners reach furthest.
+struct Footprint {
+    Vec2 min{0.f}, max{0.f};
+};
+Footprint footprint(const View& v, float aspect, float fov) {
+    const glm::mat4 inv = glm::inverse(glm::perspectiveLH_NO(glm::radians(fov), aspect, 0.3f, 500.f) *
+                                       glm::lookAtLH(v.eye, v.target, v.up));
+    Footprint f{Vec2(1e9f), Vec2(-1e9f)};
+    for (float sx : {-1.f, 1.f})
+        for (float sy : {-1.f, 1.f}) {
+            glm::vec4 far = inv * glm::vec4(sx, sy, 1.f, 1.f);
+            const Vec3 dir = glm::normalize(Vec3(far) / far.w - v.eye);
+            // A ray at or over the horizon: count it as reaching far off.
+            const float t = dir.y < -1e-3f ? std::min(-v.eye.y / dir.y, 1e4f) : 1e4f;
+            const Vec3 hit = v.eye + dir * t;
+            f.min = glm::min(f.min, Vec2(hit.x, hit.z));
+            f.max = glm::max(f.max, Vec2(hit.x, hit.z));
+        }
+    return f;
+}
+
+}  // namespace
+
+Vec2 screen_point(const View& v, Vec3 p, float aspect, float fov) {
+    const glm::vec4 c = glm::perspectiveLH_NO(glm::radians(fov), aspect, 0.3f, 500.f) * glm::lookAtLH(v.eye, v.target, v.up) *
+                        glm::vec4(p, 1.f);
+    return {c.x / c.w * 0.5f + 0.5f, c.y / c.w * 0.5f + 0.5f};
+}
+
+View Follow_View::frame(Vec3 at, Vec3 heading, float aspect, float fov, const Arena_Bounds& arena) {
+    const Vec3 h = flat_heading(heading);
+    aspect = std::max(aspect, 0.1f);
+    // A narrower screen backs off until it shows the width a 16:9 one does, and looks down more
+    // steeply so the arena's far side stays in reach.
+    const float wider = std::max(1.f, kWideAspect / aspect);
+    const float tall = std::clamp((wider - 1.f) / (kWideAspect * kWideAspect - 1.f), 0.f, 1.f);
+    const float pitch = glm::mix(std::atan2(kHeight, kBack), glm::radians(80.f), tall);
+    const float distance = std::hypot(kHeight, kBack) * wider;
+    const Vec3 back(0.f, std::sin(pitch) * distance, -std::cos(pitch) * distance);
+    const auto view_at = [&](Vec3 target) { return View{target + back, target, engine::kForward}; };
+
+    // Less lead as the edge nears: nothing to see past it.
+    const float free = free_run(Vec2(at.x, at.z), Vec2(h.x, h.z), arena);
+    const Vec3 aim = at + h * std::clamp((free - 6.f) * 0.5f, 0.f, kLead);
+
+    // Slide the view back inside the arena, as far as the runner stays in the middle.
+    const Footprint f = footprint(view_at(Vec3(aim.x, 0.f, aim.z)), aspect, fov);
+    Vec2 shift(0.f);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float lo = arena.min[axis] - f.min[axis], hi = arena.max[axis] - f.max[axis];
+        shift[axis] = lo > hi ? (lo + hi) * 0.5f : std::clamp(0.f, lo, hi);   // wider than the arena: centred
+    }
+    const float top = aspect < 1.f ? kTallTop : 1.f - kMiddle;
+    const auto fits = [&](float k) {
+        const Vec2 s = screen_point(view_at(aim + Vec3(shift.x, 0.f, shift.y) * k), at, aspect, fov);
+        return s.x >= kMiddle && s.x <= 1.f - kMiddle && s.y >= kMiddle && s.y <= top;
+    };
+    float k = 1.f;
+    if (!fits(1.f)) {
+        float lo = 0.f, hi = 1.f;
+        for (int i = 0; i < 12; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            (fits(mid) ? lo : hi) = mid;
+        }
+        k = lo;
+    }
+    Vec3 target = aim + Vec3(shift.x, 0.f, shift.y) * k;
+    target.y = at.y;
+    return view_at(target);
 }
 
 View ease(const View& from, const View& to, float rate, float dt) {
@@ -133,7 +235,8 @@ void Presenter::update_camera(const engine::World& world, const engine::Object* 
     View want;
     if (player->is_Player) {
         const engine::Object* a = human->child("A");
-        want = Follow_View::at(at, a ? a->transform().forward() : engine::kForward);
+        want = Follow_View::frame(at, a ? a->transform().forward() : engine::kForward, aspect_, cam->fov_degrees,
+                                  arena_bounds(world));
     } else if (death_) {
         // Held on the spot, closing in slowly: the panel fades in over it.
         const float k = std::min(death_->age / kDeathZoomSeconds, 1.f);
@@ -162,8 +265,9 @@ void Presenter::update_camera(const engine::World& world, const engine::Object* 
     }
 }
 
-void Presenter::update(const engine::World& world, float dt) {
+void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
     clock_ += dt;
+    if (screen.x > 0.f && screen.y > 0.f) aspect_ = screen.x / screen.y;
     shake_left_ = std::max(0.f, shake_left_ - dt);
     decor_.clear();
     update_particles(dt);
@@ -202,10 +306,21 @@ void Presenter::update(const engine::World& world, float dt) {
     for (const auto& [team, p] : named) {
         const engine::Object& o = p->object();
         const Color c = p->team_mat ? p->team_mat->color : Color(1.f);
-        decor_.labels.push_back({o.transform().position() + Vec3(0.f, kLabelHeight, 0.f), team, c, p->ORG_PLAYER});
+        decor_.labels.push_back({o.transform().position() + Vec3(0.f, kLabelHeight, 0.f), team, c, p->ORG_PLAYER,
+                                 p->ORG_PLAYER ? 1.15f : 1.f});
         if (p->ORG_PLAYER) {
+            // A white ring edged in black, pulsing a little: nothing else on the floor looks so
+            // (pickups glow gold and filled); a chevron ahead shows the way the runner goes.
             const Vec3 at = o.transform().position();
-            decor_.spots.push_back({Vec3(at.x, ground_y(at) + 0.02f, at.z), 1.5f, Color(Vec3(c), 0.9f), 0.75f});
+            const float pulse = 0.5f + 0.5f * std::sin(float(clock_) * 5.f);
+            const Vec3 floor(at.x, ground_y(at) + 0.02f, at.z);
+            decor_.spots.push_back({floor, 1.62f + 0.08f * pulse, kRingEdge, 0.8f});
+            decor_.spots.push_back({floor + Vec3(0.f, 0.005f, 0.f), 1.5f + 0.08f * pulse, kRingWhite, 0.84f});
+            const engine::Object* a = o.child("A");
+            const Vec3 heading = a ? a->transform().forward() : engine::kForward;
+            const Vec3 flat = glm::length(Vec3(heading.x, 0.f, heading.z)) > 1e-4f ? glm::normalize(Vec3(heading.x, 0.f, heading.z))
+                                                                               : engine::kForward;
+            decor_.chevrons.push_back({floor + flat * 2.3f, flat, Color(1.f)});
         }
     }
 

@@ -27,13 +27,31 @@ class Object;
 
 namespace present {
 
-// Camera placement of the follow view for a runner at `at` heading along `heading` (x-z).
+// The arena's floor and walls seen from above: x and z of its outer edges.
+struct Arena_Bounds {
+    engine::Vec2 min{-1e4f}, max{1e4f};
+};
+
+// Camera placement of the follow view for a runner at `at` heading along `heading` (x-z), on a
+// screen of `aspect` (width / height) seen through `fov_degrees` (vertical). It keeps the same
+// width of arena in sight whatever the shape (a taller screen looks from higher and more
+// steeply), leads less as the edge comes near, and keeps what lies beyond the arena off the
+// screen as far as it can while the runner stays in the middle 60 % of it (below the board on a
+// tall screen). It never turns: screen up is always +z.
 struct Follow_View {
-    static constexpr float kHeight = 12.5f;   // the runner is about 1/12 of the screen's height
+    static constexpr float kHeight = 12.5f;   // on a 16:9 screen the runner is about 1/12 of its height
     static constexpr float kBack = 5.f;
     static constexpr float kLead = 4.f;      // aimed this far ahead: room to see what is coming
-    static engine::gfx::View at(engine::Vec3 at, engine::Vec3 heading);
+    static constexpr float kWideAspect = 16.f / 9.f;
+    static constexpr float kMiddle = 0.2f;   // the runner stays within [kMiddle, 1 - kMiddle] of the screen
+    static constexpr float kTallTop = 0.68f; // on a tall screen, under the board
+    static engine::gfx::View at(engine::Vec3 at, engine::Vec3 heading);   // 16:9, no arena
+    static engine::gfx::View frame(engine::Vec3 at, engine::Vec3 heading, float aspect, float fov_degrees,
+                                   const Arena_Bounds& arena);
 };
+
+// Where a world point lands on the screen (0..1, y up) seen from `v`.
+engine::Vec2 screen_point(const engine::gfx::View& v, engine::Vec3 p, float aspect, float fov_degrees);
 
 // Eases a view towards another: a fraction 1 - e^(-rate * dt) of the way each frame.
 engine::gfx::View ease(const engine::gfx::View& from, const engine::gfx::View& to, float rate, float dt);
@@ -51,7 +69,7 @@ public:
     Presenter(const Presenter&) = delete;
     Presenter& operator=(const Presenter&) = delete;
 
-    void update(const engine::World& world, float dt);
+    void update(const engine::World& world, float dt, engine::Vec2 screen = {1280.f, 720.f});
     const engine::gfx::Decor& decor() const { return decor_; }
 
     struct Particle {
@@ -90,6 +108,7 @@ private:
     float shake_left_ = 0.f;
     double clock_ = 0.0;
     std::optional<Death> death_;
+    float aspect_ = Follow_View::kWideAspect;
 };
 
 }  // namespace present

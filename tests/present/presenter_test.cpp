@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/dump.h"
 #include "engine/core/renderer.h"
@@ -49,6 +50,75 @@ TEST(FollowView, RunnerIsATwelfthOfTheScreenWithRoomAhead) {
             const engine::Vec2 to_middle = engine::Vec2(0.5f) - on_screen(v, at, aspect);
             EXPECT_GT(glm::dot(ahead, to_middle), 0.f) << "the runner sits behind the middle of the screen";
         }
+}
+
+// Where the screen point (0..1, y up) meets the ground, seen from `v`; nullopt over the horizon.
+std::optional<Vec3> ground_at(const View& v, engine::Vec2 s, float aspect) {
+    const glm::mat4 inv = glm::inverse(glm::perspectiveLH_NO(glm::radians(55.f), aspect, 0.3f, 500.f) *
+                                       glm::lookAtLH(v.eye, v.target, v.up));
+    const glm::vec4 far = inv * glm::vec4(s.x * 2.f - 1.f, s.y * 2.f - 1.f, 1.f, 1.f);
+    const Vec3 dir = glm::normalize(Vec3(far) / far.w - v.eye);
+    if (dir.y > -1e-3f) return std::nullopt;
+    return v.eye + dir * (-v.eye.y / dir.y);
+}
+
+// In a 102 x 102 arena, at each window shape: the runner stays in the middle of the screen (on a
+// tall one under the board), the screen shows the same width of arena whatever its shape, little
+// of what lies beyond the arena shows once the runner is a few steps off the wall, and the view
+// never turns.
+TEST(FollowView, FramesTheArenaForEveryShape) {
+    const present::Arena_Bounds arena{{-51.f, -51.f}, {51.f, 51.f}};
+    const auto beyond = [&](const View& v, float aspect) {
+        int out = 0, n = 0;
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 40; ++j, ++n) {
+                const auto g = ground_at(v, {(float(i) + 0.5f) / 40.f, (float(j) + 0.5f) / 40.f}, aspect);
+                out += !g || g->x < arena.min.x || g->x > arena.max.x || g->z < arena.min.y || g->z > arena.max.y;
+            }
+        return float(out) / float(n);
+    };
+    // How much may lie beyond, on a wide and on a tall screen. A tall screen shows the width a
+    // wide one does and so far more length: heading at a wall its top shows past it until the
+    // runner is some 14 units off, as the runner must stay under the board.
+    struct Spot {
+        Vec3 at, heading;
+        float wide_beyond, tall_beyond;
+    };
+    const Spot spots[] = {
+        {{0, 0, 0}, {0, 0, 1}, 0.f, 0.f},          // open arena
+        {{0, 0, 42}, {0, 0, 1}, 0.05f, 0.2f},      // running at a wall, 8 units off it
+        {{0, 0, 36}, {0, 0, 1}, 0.05f, 0.05f},     // 14 units off it
+        {{-42, 0, 0}, {-1, 0, 0}, 0.05f, 0.05f},
+        {{10, 0, -43}, {0, 0, -1}, 0.05f, 0.05f},
+        {{43, 0, 43}, {0.7f, 0, 0.7f}, 0.05f, 0.25f},   // into a corner
+        {{0, 0, 49}, {0, 0, 1}, 0.3f, 0.35f},      // against the wall: the runner's place on screen wins
+    };
+    for (float aspect : {1280.f / 720.f, 720.f / 1280.f, 2560.f / 1080.f}) {
+        float width = 0.f;
+        for (const Spot& sp : spots) {
+            SCOPED_TRACE(testing::Message() << "aspect " << aspect << " at " << sp.at.x << "," << sp.at.z);
+            const View v = Follow_View::frame(sp.at, sp.heading, aspect, 55.f, arena);
+            EXPECT_EQ(v.up, engine::kForward);
+            EXPECT_FLOAT_EQ(v.eye.x, v.target.x) << "the view never turns";
+            const engine::Vec2 me = present::screen_point(v, sp.at, aspect, 55.f);
+            EXPECT_GE(me.x, Follow_View::kMiddle - 1e-3f);
+            EXPECT_LE(me.x, 1.f - Follow_View::kMiddle + 1e-3f);
+            EXPECT_GE(me.y, Follow_View::kMiddle - 1e-3f);
+            EXPECT_LE(me.y, (aspect < 1.f ? Follow_View::kTallTop : 1.f - Follow_View::kMiddle) + 1e-3f);
+            EXPECT_LE(beyond(v, aspect), (aspect < 1.f ? sp.tall_beyond : sp.wide_beyond) + 1e-3f);
+            if (sp.at == Vec3(0.f)) {
+                const auto l = ground_at(v, {0.f, me.y}, aspect), r = ground_at(v, {1.f, me.y}, aspect);
+                ASSERT_TRUE(l && r);
+                width = r->x - l->x;
+            }
+        }
+        const float wide = 2.f * std::hypot(Follow_View::kHeight, Follow_View::kBack) * std::tan(glm::radians(27.5f)) * 16.f / 9.f;
+        if (aspect <= 16.f / 9.f + 1e-3f) {
+            EXPECT_NEAR(width, wide, wide * 0.15f) << "aspect " << aspect << ": the width a 16:9 screen shows";
+        } else {
+            EXPECT_GE(width, wide * 0.95f) << "a wider screen shows more, never less";
+        }
+    }
 }
 
 TEST(FollowView, EasingClosesInWithoutOvershootAndStandsStillAtZeroTime) {
@@ -111,11 +181,21 @@ TEST_F(PresenterMatch, DecorNamesEveryTeamMarksTheHumanAndPatternsTheArena) {
     }
     EXPECT_EQ(floors, 1);
     EXPECT_GE(walls, 4);
-    // Thirty bobbing pickups, each with a shadow and a glow; a shadow under every runner; the ring.
+    // Thirty bobbing pickups, each with a shadow and a glow; a shadow under every runner; the
+    // human's ring, white over a dark edge (no pickup glow is white), and its chevron ahead.
     int bobbing = 0;
     for (Plus_Item* item : pickups()) bobbing += d.restyle.count(&item->object()) && d.restyle.at(&item->object()).offset.y > 0.f;
     EXPECT_EQ(bobbing, 30);
-    EXPECT_EQ(d.spots.size(), 30u * 2 + 12 + 1);
+    EXPECT_EQ(d.spots.size(), 30u * 2 + 12 + 2);
+    EXPECT_EQ(std::count_if(d.spots.begin(), d.spots.end(), [](const auto& sp) { return sp.inner > 0.f; }), 2);
+    for (const auto& sp : d.spots)
+        if (sp.inner > 0.f) {
+            EXPECT_TRUE(Vec3(sp.color) == Vec3(1.f) || Vec3(sp.color) == Vec3(0.f));
+        }
+    ASSERT_EQ(d.chevrons.size(), 1u);
+    const Vec3 heading = human().object().child("A")->transform().forward();
+    EXPECT_GT(glm::dot(d.chevrons[0].heading, glm::normalize(Vec3(heading.x, 0.f, heading.z))), 0.99f);
+    EXPECT_GT(glm::dot(d.chevrons[0].at - human().transform().position(), d.chevrons[0].heading), 1.f) << "ahead of the runner";
     ASSERT_TRUE(d.view);
     EXPECT_NEAR(d.view->eye.y - human().transform().position().y, Follow_View::kHeight, 0.5f);
 }

@@ -49,8 +49,14 @@ struct Label {                     // text floating over a world point, in the U
     Vec3 at{0.f};
     std::string text;
     Color color{1.f};
-    bool marked = false;           // an arrow over it
+    bool marked = false;           // an arrow over it, on a plate that reads on any colour
     float scale = 1.f;             // of the usual name size
+};
+
+struct Chevron {                   // a flat arrow on the screen at a world point, pointing along `heading`
+    Vec3 at{0.f};
+    Vec3 heading{0.f, 0.f, 1.f};
+    Color color{1.f};
 };
 
 struct Decor {
@@ -59,6 +65,7 @@ struct Decor {
     std::vector<Piece> pieces;
     std::vector<Spot> spots;
     std::vector<Label> labels;
+    std::vector<Chevron> chevrons;
     // Widgets drawn fainter, with everything below them (a panel fading in); their own colours stay.
     std::unordered_map<const Object*, float> ui_alpha;
 
@@ -68,6 +75,7 @@ struct Decor {
         pieces.clear();
         spots.clear();
         labels.clear();
+        chevrons.clear();
         ui_alpha.clear();
     }
 };

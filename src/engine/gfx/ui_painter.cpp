@@ -103,17 +103,55 @@ void draw_label(ImDrawList& dl, const FontAtlas& fonts, const Label& label, cons
     const float pad = std::round(size * 0.3f);
     const ImVec2 min(std::round(at.x - text.x * 0.5f - pad), std::round(at.y - text.y - pad));
     const ImVec2 max(std::round(at.x + text.x * 0.5f + pad), std::round(at.y + pad * 0.4f));
-    dl.AddRectFilled(min, max, to_imgui({0.f, 0.f, 0.f, 0.5f}), size * 0.35f);
-    // Dark team colours are lifted more, so every name reads on the dark backing.
     const float luma = glm::dot(Vec3(label.color), Vec3(0.3f, 0.59f, 0.11f));
-    const Color bright(glm::mix(Vec3(label.color), Vec3(1.f), luma < 0.35f ? 0.55f : 0.3f), 1.f);
-    dl.AddText(&font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(bright), label.text.c_str());
-    if (!label.marked) return;
+    if (label.marked) {
+        // The human's own: the team colour itself on a plate of the opposite lightness, edged in
+        // white, so a dark or an olive team reads as well as a light one.
+        const bool dark = luma < 0.45f;
+        dl.AddRectFilled(min, max, to_imgui(dark ? Color(0.96f, 0.96f, 0.94f, 0.95f) : Color(0.06f, 0.06f, 0.08f, 0.9f)), size * 0.35f);
+        dl.AddRect(min, max, to_imgui(dark ? Color(0.f, 0.f, 0.f, 0.9f) : Color(1.f)), size * 0.35f, 0, std::max(1.5f, scale * 2.f));
+        const Color ink(glm::mix(Vec3(label.color), dark ? Vec3(0.f) : Vec3(1.f), dark ? 0.15f : 0.1f), 1.f);
+        dl.AddText(&font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(ink), label.text.c_str());
+    } else {
+        dl.AddRectFilled(min, max, to_imgui({0.f, 0.f, 0.f, 0.5f}), size * 0.35f);
+        // Dark team colours are lifted more, so every name reads on the dark backing.
+        const Color bright(glm::mix(Vec3(label.color), Vec3(1.f), luma < 0.35f ? 0.55f : 0.3f), 1.f);
+        dl.AddText(&font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(bright), label.text.c_str());
+        return;
+    }
+    const Color bright(1.f);
     // The human's runner: an arrow pointing down at it, over the name.
     const float h = size * 0.8f;
     const ImVec2 tip(at.x, min.y - size * 0.2f), left(at.x - h * 0.6f, tip.y - h), right(at.x + h * 0.6f, tip.y - h);
     dl.AddTriangleFilled(left, right, tip, to_imgui(bright));
     dl.AddTriangle(left, right, tip, to_imgui({0.f, 0.f, 0.f, 0.8f}), std::max(1.f, scale * 1.5f));
+}
+
+// Where a world point is on the screen, in ImGui's pixels (y down); nullopt behind the eye.
+std::optional<ImVec2> project(const glm::mat4& view_proj, Vec3 p, Vec2 screen) {
+    const glm::vec4 clip = view_proj * glm::vec4(p, 1.f);
+    if (clip.w <= 0.f) return std::nullopt;
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    return ImVec2((ndc.x * 0.5f + 0.5f) * screen.x, (0.5f - ndc.y * 0.5f) * screen.y);
+}
+
+// A chevron ahead of a runner: a white arrow head edged in black, pointing the way it runs.
+void draw_chevron(ImDrawList& dl, const Chevron& c, const glm::mat4& view_proj, Vec2 screen, float scale) {
+    const auto at = project(view_proj, c.at, screen), ahead = project(view_proj, c.at + c.heading, screen);
+    if (!at || !ahead) return;
+    Vec2 dir(ahead->x - at->x, ahead->y - at->y);
+    if (glm::length(dir) < 1e-3f) return;
+    dir = glm::normalize(dir);
+    const Vec2 side(-dir.y, dir.x);
+    const float s = std::max(9.f, 14.f * scale);
+    const Vec2 o(at->x, at->y);
+    const auto pt = [](Vec2 v) { return ImVec2(v.x, v.y); };
+    const ImVec2 tip = pt(o + dir * s), l = pt(o - dir * s * 0.4f + side * s), r = pt(o - dir * s * 0.4f - side * s),
+                 notch = pt(o + dir * s * 0.05f);
+    dl.AddTriangleFilled(tip, l, notch, to_imgui(c.color));
+    dl.AddTriangleFilled(tip, notch, r, to_imgui(c.color));
+    const ImVec2 outline[4] = {tip, l, notch, r};
+    dl.AddPolyline(outline, 4, to_imgui({0.f, 0.f, 0.f, 0.85f}), ImDrawFlags_Closed, std::max(1.5f, 2.f * scale));
 }
 
 // Lines on a dark rounded card; `at` is the card's centre (centred) or its lower-left corner.
@@ -162,7 +200,7 @@ void UiPainter::shutdown() {
 
 int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels,
                     const glm::mat4& view_proj, const Overlay& overlay,
-                    const std::unordered_map<const Object*, float>* ui_alpha) {
+                    const std::unordered_map<const Object*, float>* ui_alpha, const std::vector<Chevron>* chevrons) {
     if (!ready_) return 0;
     clock_ += dt;
     std::vector<UiElement> elements = layout_ui(world, screen_px);
@@ -212,9 +250,11 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
     const bool caret_on = std::fmod(clock_, 1.0) < 0.5;
     if (labels)
         for (const Label& l : *labels) draw_label(dl, fonts_, l, view_proj, screen_px, canvas);
+    if (chevrons)
+        for (const Chevron& c : *chevrons) draw_chevron(dl, c, view_proj, screen_px, canvas);
     // Over the arena, under every panel: an open menu or a result covers it.
     if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
-        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.74f), true,
+        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.88f), true,
                   std::min(overlay.banner_alpha, 1.f));
     for (const UiElement& e : elements) {
         const Object& o = *e.object;

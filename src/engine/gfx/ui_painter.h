@@ -22,7 +22,7 @@ namespace engine::gfx {
 // What the window draws over the widgets: its own frame-time overlay and a message over the scene.
 struct Overlay {
     std::string corner;        // bottom left, small; empty: none
-    std::string banner;        // centred in the lower half, under the widgets; '\n' breaks lines; empty: none
+    std::string banner;        // centred near the bottom (off the runner and the board), under the widgets; '\n' breaks lines; empty: none
     float banner_alpha = 1.f;
     std::optional<ScreenRect> focus;   // the button the keys and pads would press: a ring round it
     std::string notice;        // top centre, over every widget and panel; empty: none
@@ -38,7 +38,8 @@ public:
     // `ui_alpha` fades widgets and everything below them.
     int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
              const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {},
-             const std::unordered_map<const Object*, float>* ui_alpha = nullptr);
+             const std::unordered_map<const Object*, float>* ui_alpha = nullptr,
+             const std::vector<Chevron>* chevrons = nullptr);
     const FontAtlas& fonts() const { return fonts_; }
 
 private:
