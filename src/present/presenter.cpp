@@ -39,8 +39,8 @@ constexpr float kGravity = 14.f;
 constexpr float kLabelHeight = 1.9f;     // over a runner's feet
 const Color kPickupGold{1.f, 0.85f, 0.25f, 1.f};
 const Color kShadow{0.f, 0.f, 0.f, 0.42f};
-const Color kRingWhite{1.f, 1.f, 1.f, 0.95f};
-const Color kRingEdge{0.f, 0.f, 0.f, 0.7f};
+const Color kRingWhite{1.f, 1.f, 1.f, 1.f};
+const Color kRingEdge{0.f, 0.f, 0.f, 0.85f};
 
 float ground_y(Vec3 p) { return std::max(p.y, 0.f) + 0.03f; }
 
@@ -314,13 +314,15 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
             const Vec3 at = o.transform().position();
             const float pulse = 0.5f + 0.5f * std::sin(float(clock_) * 5.f);
             const Vec3 floor(at.x, ground_y(at) + 0.02f, at.z);
-            decor_.spots.push_back({floor, 1.62f + 0.08f * pulse, kRingEdge, 0.8f});
-            decor_.spots.push_back({floor + Vec3(0.f, 0.005f, 0.f), 1.5f + 0.08f * pulse, kRingWhite, 0.84f});
+            decor_.spots.push_back({floor, 1.7f + 0.1f * pulse, kRingEdge, 0.7f});
+            decor_.spots.push_back({floor + Vec3(0.f, 0.005f, 0.f), 1.55f + 0.1f * pulse, kRingWhite, 0.76f});
             const engine::Object* a = o.child("A");
             const Vec3 heading = a ? a->transform().forward() : engine::kForward;
             const Vec3 flat = glm::length(Vec3(heading.x, 0.f, heading.z)) > 1e-4f ? glm::normalize(Vec3(heading.x, 0.f, heading.z))
                                                                                : engine::kForward;
-            decor_.chevrons.push_back({floor + flat * 2.3f, flat, Color(1.f)});
+            // As far ahead on screen whatever its shape: a tall one sees the arena from higher.
+            const float reach = 2.3f * std::max(1.f, Follow_View::kWideAspect / aspect_);
+            decor_.chevrons.push_back({floor + flat * reach, flat, Color(1.f)});
         }
     }
 

@@ -254,7 +254,7 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         for (const Chevron& c : *chevrons) draw_chevron(dl, c, view_proj, screen_px, canvas);
     // Over the arena, under every panel: an open menu or a result covers it.
     if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
-        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.88f), true,
+        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.9f), true,
                   std::min(overlay.banner_alpha, 1.f));
     for (const UiElement& e : elements) {
         const Object& o = *e.object;
