@@ -57,7 +57,8 @@ void Presentation::before_step(engine::World& world, engine::gfx::Window& window
     if (hint_.update(world, dt, settings_)) save();
     window.set_banner(hint_.alpha() > 0.f ? content::FirstMatchHint::kText : "", hint_.alpha());
     // The game shows no failure, but a save that cannot happen is said, for as long as it is so.
-    window.set_notice(GAME_SUPER::can_save() ? "" : kCannotSaveNotice);
+    notice_ = GAME_SUPER::can_save() ? "" : kCannotSaveNotice;
+    window.set_notice(notice_);
 }
 
 void Presentation::finish(const engine::gfx::Window& window) {
@@ -75,7 +76,9 @@ void Presentation::finish(const engine::gfx::Window& window) {
 nlohmann::json Presentation::state() const {
     nlohmann::json audio = mixer_.state();
     audio["device"] = device_.driver();
-    return {{"audio", audio}, {"window", window_}};
+    nlohmann::json window = window_.is_object() ? window_ : nlohmann::json::object();
+    window["notice"] = notice_;   // what a page's test reads; the window draws it at its top
+    return {{"audio", audio}, {"window", window}};
 }
 
 void Presentation::toggle_mute() {

@@ -50,5 +50,6 @@ private:
     engine::gfx::AudioDevice device_;
     content::FirstMatchHint hint_;
     nlohmann::json window_;
+    std::string notice_;   // the notice shown over the game, if any
     bool steering_ = false;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/browser_storage.h"
 #include "platform/data_folder_files.h"
 
 namespace platform {
@@ -32,7 +33,15 @@ void release_lock() {
 
 // The lock is an advisory lock on a file in the folder: the system lets it go when the program
 // ends however it ends, so a crash never leaves the folder locked.
-DataFolderStatus take_lock(const std::string& dir) {
+DataFolderStatus take_lock(const std::string& dir, bool default_folder) {
+    // In a browser's page its own folder is the tab's that holds its Web Lock, which the page took;
+    // a folder named for the run (a replay's) is the run's alone.
+    switch (default_folder ? page_data_lock() : PageLock::no_page) {
+    case PageLock::no_page: break;
+    case PageLock::held: return DataFolderStatus::ready();
+    case PageLock::elsewhere: return {DataFolder::unusable, "the game is open in another tab, which keeps the progress"};
+    case PageLock::unavailable: return {DataFolder::unusable, "this browser keeps no storage or locks for the game here"};
+    }
     const std::string path = dir + "/.lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -97,7 +106,7 @@ DataFolderStatus init_data_folder(const std::string& override_dir) {
     std::filesystem::create_directories(dir, ec);
     if (ec) return {DataFolder::unusable, "cannot create data folder " + dir + ": " + ec.message()};
     if (!std::filesystem::is_directory(dir, ec)) return {DataFolder::unusable, "data folder " + dir + " is not a folder"};
-    auto locked = take_lock(dir);
+    auto locked = take_lock(dir, override_dir.empty());
     if (!locked) return locked;
     remove_stale_temporaries(dir);
     const auto probed = probe_writable(dir);
@@ -112,6 +121,8 @@ DataFolderStatus init_data_folder(const std::string& override_dir) {
 const std::string& persistent_data_path() { return data_path; }
 
 bool data_folder_writable() { return writable; }
+
+void stop_writing_data_folder() { writable = false; }
 
 void set_persistent_data_path(std::string path, bool may_write) {
     data_path = std::move(path);

@@ -34,6 +34,9 @@ const std::string& persistent_data_path();
 // folder we could not lock is someone else's to write, so a run that plays on without it saves
 // nothing at all rather than saving unlocked.
 bool data_folder_writable();
+// The storage behind the folder failed (a browser's, full or refused): nothing more is written to it
+// this run, so the run says it cannot save instead of saving what would not last.
+void stop_writing_data_folder();
 
 // For tests: point the data folder somewhere without checking or locking it; it counts as
 // writable unless said otherwise.

@@ -1,5 +1,7 @@
 #include "platform/data_folder_files.h"
 
+#include "platform/browser_storage.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -145,6 +147,7 @@ engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions option
 
 engine::Status remove_file_durably(const std::string& path) {
     if (file_calls().unlink(path.c_str()) != 0 && errno != ENOENT) return engine::Status::fail(reason(errno));
+    data_folder_changed();
     Fd dir(file_calls().open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (dir.get() < 0) return engine::Status::fail("cannot open its folder to sync it: " + reason(errno));
     if (file_calls().fsync(dir.get()) != 0) return engine::Status::fail("cannot sync its folder: " + reason(errno));
@@ -196,6 +199,7 @@ FileSave replace_with_temp_file(const std::string& temp_path, const std::string&
         file_calls().unlink(temp_path.c_str());  // the old file stays as it was
         return {false, reason(err)};
     }
+    data_folder_changed();
     // The new file is in place; the rename itself lasts a crash only once its folder is synced.
     Fd dir(file_calls().open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (dir.get() < 0) return {true, "cannot open its folder to sync it: " + reason(errno)};
@@ -221,7 +225,10 @@ engine::Result<std::string> move_aside(const std::string& path, std::string_view
     const std::string base = path + "." + std::string(label) + "-" + utc_stamp();
     for (int n = 1; n <= 100; ++n) {
         const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-        if (rename_no_replace(path.c_str(), aside.c_str()) == 0) return R::ok(aside);
+        if (rename_no_replace(path.c_str(), aside.c_str()) == 0) {
+            data_folder_changed();
+            return R::ok(aside);
+        }
         if (errno != EEXIST) return R::fail(reason(errno));
     }
     return R::fail("no unused name beside it");
