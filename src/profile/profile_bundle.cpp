@@ -89,6 +89,9 @@ engine::Result<ProfileFiles> read_profile_bundle(std::span<const std::uint8_t> b
         return R::fail("not a Trail Arena profile file");
     if (bundle.size() < magic_size + crc_size) return R::fail("the file is cut short");
     const std::size_t body_end = bundle.size() - crc_size;
+    // First, so that any change to the file is called what it is, wherever it fell.
+    if (get_u32(bundle, body_end) != crc_of(bundle.first(body_end)))
+        return R::fail("the file is damaged or cut short (its checksum does not match)");
     ProfileFiles files;
     std::size_t at = magic_size;
     for (std::size_t i = 0; i < profile_file_count; ++i) {
@@ -106,8 +109,6 @@ engine::Result<ProfileFiles> read_profile_bundle(std::span<const std::uint8_t> b
         at += size;
     }
     if (at != body_end) return R::fail("unexpected bytes after the last entry");
-    if (get_u32(bundle, body_end) != crc_of(bundle.first(body_end))) return R::fail("the file is damaged (checksum)");
-    // After the checksum, so a damaged file is called damaged, not "not a profile".
     for (std::size_t i = 0; i < profile_file_count; ++i)
         if (const std::string why = check_profile_file(i, files[i]); !why.empty()) return R::fail(in_entry(i, why));
     return R::ok(std::move(files));
