@@ -28,6 +28,7 @@ class Presentation {};
 #include "options.h"
 #include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
+#include "platform/log_file.h"
 #include "platform/quit.h"
 #include "profile/profile_state.h"
 #include "profile_transfer.h"
@@ -119,6 +120,10 @@ int main(int argc, char** argv) {
         std::fputs(help_text(), stdout);
         return 0;
     }
+    if (opt.version) {
+        std::fputs(version_text(), stdout);
+        return 0;
+    }
 
     platform::catch_stop_signals();
 
@@ -196,6 +201,12 @@ int main(int argc, char** argv) {
         }
         return opt.export_profile.empty() ? import_profile_from(platform::persistent_data_path(), opt.import_profile)
                                           : export_profile_to(platform::persistent_data_path(), opt.export_profile);
+    }
+    // A game started from a menu has no terminal to read: the windowed program's log goes to the
+    // data folder it holds. Headless runs and replays keep it on stderr, where tests and tools read it.
+    if (!opt.headless && !replayer && folder) {
+        if (const auto log = platform::start_log_file(platform::persistent_data_path(), opt.verbose); !log)
+            engine::log_line("trail-arena: " + log.error + "; the log stays on the terminal");
     }
     GAME_SUPER::Class_Init();
     if (replayer) {
@@ -280,6 +291,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive, Present
         std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", opened.error.c_str());
         return 5;
     }
+    if (opt.fullscreen) window.toggle_fullscreen();   // this run only: the windowed size is still remembered
     window.on_escape = [&world] { content::on_escape(world); };
     window.stop_requested = platform::quit_requested;
     window.feed_input = !drive.replayer;
@@ -300,6 +312,7 @@ int run_windowed(engine::World& world, const Options& opt, Drive& drive, Present
             if (!drive.after()) return false;
             presenter.update(world, window.frame_dt(), window.drawable_size());
             window.render(world);
+            presentation.after_render(world, window);
             return true;
         });
     presentation.finish(window);

@@ -24,133 +24,202 @@ bool parse_size(const std::string& text, int& w, int& h) {
 }  // namespace
 
 const char* usage_text() {
-    return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N] [--autoplay [--bonus]] [--name TEXT]\n"
-           "                   [--frames N] [--screenshot FILE.png] [--window WxH] [--scene NAME]\n"
-           "                   [--dump-state FILE.json] [--record FILE | --replay FILE]\n"
-           "       trail-arena [--data-dir DIR] --export-profile FILE | --import-profile FILE\n";
+    return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N]\n"
+           "                   [--autoplay [--bonus]] [--name TEXT] [--frames N]\n"
+           "                   [--screenshot FILE.png] [--window WxH] [--fullscreen]\n"
+           "                   [--mute] [--verbose] [--scene NAME] [--dump-state FILE.json]\n"
+           "                   [--record FILE | --replay FILE]\n"
+           "       trail-arena [--data-dir DIR] (--export-profile | --import-profile) FILE\n"
+           "       trail-arena --help | --version\n";
 }
 
 const char* help_text() {
-    return "Trail Arena: a single-player arena game. With no flags a window opens on the main menu;\n"
-           "play with the mouse, touch, the keyboard or a gamepad.\n"
+    return "Trail Arena: a single-player arena game. With no options a window opens on the\n"
+           "main menu; play with the mouse, touch, the keyboard or a gamepad. An option's\n"
+           "value goes after it or after an equals sign (--seed 5, --seed=5); -- ends the\n"
+           "options.\n"
            "\n"
-           "  --headless              no window, no GPU and no sound; frames of a fixed 1/60 s, as fast\n"
-           "                          as the CPU allows\n"
-           "  --autoplay              plays as a person would (types --name, presses play, steers, reads\n"
-           "                          the result), prints the result and exits 0\n"
-           "  --bonus                 with --autoplay: presses the result panel's bonus button and\n"
-           "                          watches the video first\n"
+           "  --headless              no window, no GPU and no sound; frames of a fixed\n"
+           "                          1/60 s, as fast as the CPU allows; the log goes to\n"
+           "                          stderr\n"
+           "  --autoplay              plays as a person would (types --name, presses play,\n"
+           "                          steers, reads the result), prints the result and\n"
+           "                          exits 0\n"
+           "  --bonus                 with --autoplay: presses the result panel's bonus\n"
+           "                          button and watches the video first\n"
            "  --name TEXT             the name autoplay types into the menu's name field\n"
            "  --frames N              exit after N frames\n"
            "  --screenshot FILE.png   save the last frame (windowed)\n"
-           "  --window WxH            window size in pixels (else the size it had last time)\n"
-           "  --scene NAME            start in another scene (\"MAP_1\" to \"MAP_4\", \"Store\", ...)\n"
+           "  --window WxH            window size in pixels (else the size it had last\n"
+           "                          time)\n"
+           "  --fullscreen            start in fullscreen, for this run only\n"
+           "  --mute                  start with the sound off, for this run only\n"
+           "  --verbose               the windowed game prints its whole log to stderr too,\n"
+           "                          not only to its log file\n"
+           "  --scene NAME            start in another scene (\"MAP_1\" to \"MAP_4\", \"Store\",\n"
+           "                          ...)\n"
            "  --seed N                seed the random generator so a match replays exactly\n"
-           "  --data-dir DIR          where the profile and the settings are kept (else\n"
-           "                          $XDG_DATA_HOME/trail-arena, else ~/.local/share/trail-arena)\n"
-           "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects, statics, registry\n"
-           "                          and profile (windowed: also the sound and the frame pacing)\n"
-           "  --record FILE           write the run's input, frame times and scene loads to FILE\n"
-           "  --replay FILE           play a recorded run back (its seed, start scene and input) and check\n"
-           "                          it ends in the recorded state\n"
-           "  --export-profile FILE   write the profile (skin, best score, total, name) to FILE as one\n"
-           "                          file, to carry it to another device, and exit\n"
-           "  --import-profile FILE   replace the profile with the one in FILE, after checking all of it;\n"
-           "                          the replaced files are kept as .bak; then exit\n"
+           "  --data-dir DIR          where the profile is kept (else\n"
+           "                          $XDG_DATA_HOME/trail-arena, else\n"
+           "                          ~/.local/share/trail-arena); with it the settings too\n"
+           "                          (else in $XDG_CONFIG_HOME/trail-arena)\n"
+           "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects,\n"
+           "                          statics, registry and profile (windowed: also the\n"
+           "                          sound and the frame pacing)\n"
+           "  --record FILE           write the run's input, frame times and scene loads to\n"
+           "                          FILE\n"
+           "  --replay FILE           play a recorded run back (its seed, start scene and\n"
+           "                          input) and check it ends in the recorded state\n"
+           "  --export-profile FILE   write the profile (skin, best score, total, name) to\n"
+           "                          FILE as one file, to carry it to another device, and\n"
+           "                          exit\n"
+           "  --import-profile FILE   replace the profile with the one in FILE, after\n"
+           "                          checking all of it; the replaced files are kept as\n"
+           "                          .bak; then exit\n"
            "  --help, -h              this text\n"
+           "  --version               print the version and exit\n"
            "\n"
-           "In the window: drag to steer, or hold the arrow keys or WASD, or push a gamepad's left\n"
-           "stick; Tab and the arrow keys (in menus) or the D-pad move through the buttons, Enter or\n"
-           "Space or the pad's A or Start press the one marked; M turns the sound off and on, N the\n"
-           "music; F11 or Alt+Enter toggles fullscreen; F3 shows the frame time; Escape opens the match\n"
-           "menu. The game waits while its window is minimised or out of focus.\n"
+           "In the window: drag to steer, or hold the arrow keys or WASD, or push a\n"
+           "gamepad's left stick; Tab and the arrow keys (in menus) or the D-pad move\n"
+           "through the buttons, Enter or Space or the pad's A or Start press the one\n"
+           "marked; M turns the sound off and on, N the music; F11 or Alt+Enter toggles\n"
+           "fullscreen; F12 saves a screenshot in the pictures folder; F3 shows the frame\n"
+           "time; Escape opens the match menu. The game waits while its window is minimised\n"
+           "or out of focus. The windowed game keeps its log in the data folder\n"
+           "(logs/trail-arena.log, the last five runs) and prints only errors.\n"
            "\n"
-           "Bad arguments, or a --data-dir that cannot be used, print a message and exit non-zero.\n"
-           "Exit 7: autoplay with a failed profile save; 8: the data folder is in use by another copy;\n"
-           "9: the game's own data (an arena) is missing or cannot be read;\n"
-           "20: a recording that cannot be read; 21: a recording of another version; 22: a replay that\n"
-           "went off its recording; 23: a recording that cannot be written; 9: a profile export or import\n"
-           "that failed (nothing of the profile is changed by a refused import).\n";
+           "Exit status: 0 done; 2 bad arguments; 3 a data folder that cannot be used; 4 a\n"
+           "state dump that cannot be written; 5 no window; 6 a screenshot that cannot be\n"
+           "saved; 7 autoplay with a failed profile save; 8 the data folder is in use by\n"
+           "another copy; 9 the game's own data (an arena) missing or unreadable, or a\n"
+           "profile export or import that failed (a refused import changes nothing); 20 a\n"
+           "recording that cannot be read; 21 a recording of another version; 22 a replay\n"
+           "that went off its recording; 23 a recording that cannot be written; 130, 143 a\n"
+           "replay or a headless run stopped by SIGINT or SIGTERM.\n";
 }
+
+
+
+
+
+const char* version_text() { return "trail-arena " TA_VERSION "\n"; }
+
+namespace {
+
+enum class Kind { flag, value };
+
+// Every option, how it is given and what it does to the options.
+struct Spec {
+    const char* name;
+    Kind kind;
+    // Takes the value (or nothing, for a flag); a non-empty return is why the value is refused.
+    std::string (*apply)(Options& out, const std::string& value);
+};
+
+std::string file_name(std::string& into, const char* option, const std::string& v) {
+    if (v.empty()) return std::string(option) + " needs a file name";
+    into = v;
+    return {};
+}
+
+const Spec kSpecs[] = {
+    {"--headless", Kind::flag, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+    {"--autoplay", Kind::flag, [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
+    {"--bonus", Kind::flag, [](Options& o, const std::string&) { o.bonus = true; return std::string(); }},
+    {"--fullscreen", Kind::flag, [](Options& o, const std::string&) { o.fullscreen = true; return std::string(); }},
+    {"--mute", Kind::flag, [](Options& o, const std::string&) { o.mute = true; return std::string(); }},
+    {"--verbose", Kind::flag, [](Options& o, const std::string&) { o.verbose = true; return std::string(); }},
+    {"--help", Kind::flag, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+    {"-h", Kind::flag, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
+    {"--version", Kind::flag, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
+    {"--data-dir", Kind::value,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("--data-dir needs a folder");
+         o.data_dir = v;
+         return std::string();
+     }},
+    {"--seed", Kind::value,
+     [](Options& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!parse_u64(v, n)) return "--seed needs a whole number, got \"" + v + "\"";
+         o.seed = n;
+         return std::string();
+     }},
+    {"--name", Kind::value, [](Options& o, const std::string& v) { o.name = v; return std::string(); }},
+    {"--frames", Kind::value,
+     [](Options& o, const std::string& v) {
+         uint64_t n = 0;
+         if (!parse_u64(v, n) || n == 0) return "--frames needs a positive whole number, got \"" + v + "\"";
+         o.frames = n;
+         return std::string();
+     }},
+    {"--screenshot", Kind::value,
+     [](Options& o, const std::string& v) {
+         if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
+             return std::string("--screenshot needs a file name ending in .png");
+         o.screenshot = v;
+         return std::string();
+     }},
+    {"--window", Kind::value,
+     [](Options& o, const std::string& v) {
+         if (!parse_size(v, o.window_w, o.window_h))
+             return "--window needs WIDTHxHEIGHT (64 to 16384 pixels each), got \"" + v + "\"";
+         o.window_given = true;
+         return std::string();
+     }},
+    {"--scene", Kind::value, [](Options& o, const std::string& v) { o.scene = v; return std::string(); }},
+    {"--dump-state", Kind::value,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("--dump-state needs a file name");
+         o.dump_state = v;
+         return std::string();
+     }},
+    {"--record", Kind::value, [](Options& o, const std::string& v) { return file_name(o.record, "--record", v); }},
+    {"--replay", Kind::value, [](Options& o, const std::string& v) { return file_name(o.replay, "--replay", v); }},
+    {"--export-profile", Kind::value,
+     [](Options& o, const std::string& v) { return file_name(o.export_profile, "--export-profile", v); }},
+    {"--import-profile", Kind::value,
+     [](Options& o, const std::string& v) { return file_name(o.import_profile, "--import-profile", v); }},
+};
+
+const Spec* find_spec(const std::string& name) {
+    for (const Spec& spec : kSpecs)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+}  // namespace
 
 engine::Result<Options> parse_options(const std::vector<std::string>& args) {
     using Parsed = engine::Result<Options>;
     Options out;
+    std::vector<std::string> given;   // the options named, in order
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) return false;
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            out.headless = true;
-        } else if (a == "--autoplay") {
-            out.autoplay = true;
-        } else if (a == "--bonus") {
-            out.bonus = true;
-        } else if (a == "--help" || a == "-h") {
-            out.help = true;
-        } else if (a == "--data-dir") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            if (v.empty()) {
-                return Parsed::fail("--data-dir needs a folder");
-            }
-            out.data_dir = v;
-        } else if (a == "--seed") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            uint64_t n = 0;
-            if (!parse_u64(v, n)) {
-                return Parsed::fail("--seed needs a whole number, got \"" + v + "\"");
-            }
-            out.seed = n;
-        } else if (a == "--name") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            out.name = v;
-        } else if (a == "--frames") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            uint64_t n = 0;
-            if (!parse_u64(v, n) || n == 0) {
-                return Parsed::fail("--frames needs a positive whole number, got \"" + v + "\"");
-            }
-            out.frames = n;
-        } else if (a == "--screenshot") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            if (v.size() < 5 || v.substr(v.size() - 4) != ".png") {
-                return Parsed::fail("--screenshot needs a file name ending in .png");
-            }
-            out.screenshot = v;
-        } else if (a == "--window") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            if (!parse_size(v, out.window_w, out.window_h)) {
-                return Parsed::fail("--window needs WIDTHxHEIGHT (64 to 16384 pixels each), got \"" + v + "\"");
-            }
-            out.window_given = true;
-        } else if (a == "--scene") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            out.scene = v;
-        } else if (a == "--dump-state") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            if (v.empty()) {
-                return Parsed::fail("--dump-state needs a file name");
-            }
-            out.dump_state = v;
-        } else if (a == "--record" || a == "--replay") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            if (v.empty()) {
-                return Parsed::fail(a + " needs a file name");
-            }
-            (a == "--record" ? out.record : out.replay) = v;
-        } else if (a == "--export-profile" || a == "--import-profile") {
-            if (!value(v)) return Parsed::fail(a + " needs a value");
-            if (v.empty()) {
-                return Parsed::fail(a + " needs a file name");
-            }
-            (a == "--export-profile" ? out.export_profile : out.import_profile) = v;
-        } else {
-            return Parsed::fail("unknown argument \"" + a + "\"");
+        if (a == "--") {
+            // Nothing follows the options: the program takes no file or word of its own.
+            if (i + 1 < args.size()) return Parsed::fail("unknown argument \"" + args[i + 1] + "\"");
+            break;
         }
+        const std::size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+        const std::string name = a.substr(0, eq);
+        const Spec* spec = find_spec(name);
+        if (!spec) return Parsed::fail("unknown argument \"" + name + "\"");
+        std::string value;
+        if (spec->kind == Kind::flag) {
+            if (eq != std::string::npos) return Parsed::fail(name + " takes no value");
+        } else if (eq != std::string::npos) {
+            value = a.substr(eq + 1);
+        } else {
+            // The next word is the value, unless it is another option: --seed --data-dir x lacks
+            // the seed, it does not seed with "--data-dir". A value that starts with "--" is
+            // given as --name=--x.
+            if (i + 1 >= args.size() || args[i + 1].starts_with("--") || args[i + 1] == "-h")
+                return Parsed::fail(name + " needs a value");
+            value = args[++i];
+        }
+        if (const std::string refused = spec->apply(out, value); !refused.empty()) return Parsed::fail(refused);
+        given.push_back(name);
     }
     if (!out.replay.empty()) {
         if (!out.record.empty()) {
@@ -166,9 +235,9 @@ engine::Result<Options> parse_options(const std::vector<std::string>& args) {
         if (!out.export_profile.empty() && !out.import_profile.empty()) {
             return Parsed::fail("--export-profile and --import-profile do not go together");
         }
-        if (args.size() != (out.data_dir.empty() ? 2u : 4u)) {
-            return Parsed::fail("--export-profile and --import-profile take only --data-dir besides");
-        }
+        for (const std::string& name : given)
+            if (name != "--data-dir" && name != "--export-profile" && name != "--import-profile")
+                return Parsed::fail("--export-profile and --import-profile take only --data-dir besides");
     }
     if (out.bonus && !out.autoplay) {
         return Parsed::fail("--bonus only works with --autoplay");

@@ -25,10 +25,16 @@ struct Options {
     std::string replay;                   // play this recording back
     std::string export_profile;           // write the profile here as one file, then exit
     std::string import_profile;           // replace the profile with this file's, then exit
+    bool fullscreen = false;              // start fullscreen; nothing is remembered
+    bool mute = false;                    // start with the sound off; nothing is remembered
+    bool verbose = false;                 // windowed: the log on stderr too
     bool help = false;
+    bool version = false;
 };
 
-// Fails with a message for a bad command line.
+// Fails with a message for a bad command line. Options take "--name value" or "--name=value";
+// "--" ends them.
 engine::Result<Options> parse_options(const std::vector<std::string>& args);
 const char* usage_text();   // the synopsis, printed with a bad command line
-const char* help_text();    // --help: the synopsis and what every flag means
+const char* help_text();    // --help: what every option means, the keys and the exit codes
+const char* version_text(); // --version: "trail-arena <version>"

@@ -19,8 +19,9 @@ bool human_in_play(const engine::World& world) {
 }  // namespace
 
 Presentation::Presentation(const Options& options)
-    : options_(options), path_(platform::settings_path()), settings_(platform::load_settings(path_)), saved_(settings_) {
-    mixer_.set_muted(settings_.muted);
+    : options_(options), path_(platform::settings_path(!options.data_dir.empty() || !options.replay.empty())),
+      settings_(platform::load_settings(path_)), saved_(settings_) {
+    mixer_.set_muted(settings_.muted || options.mute);   // --mute for this run; the setting stays
     mixer_.set_music_on(settings_.music);
     content::set_sound_switch({[this] { return mixer_.muted(); }, [this] { toggle_mute(); }});
 }
@@ -49,16 +50,24 @@ void Presentation::start(engine::gfx::Window& window) {
     window.on_music = [this] { toggle_music(); };
     window.on_pause = [this](bool paused) { device_.pause(paused); };
     window.steering = [this] { return steering_; };
+    if (options_.replay.empty()) window.on_screenshot = [this] { screenshots_.press(); };
 }
 
 void Presentation::before_step(engine::World& world, engine::gfx::Window& window, float dt) {
     steering_ = human_in_play(world);
     cues_.follow(world);
     if (hint_.update(world, dt, settings_)) save();
-    window.set_banner(hint_.alpha() > 0.f ? content::FirstMatchHint::kText : "", hint_.alpha());
+    if (const std::string& shot = screenshots_.shown(dt); !shot.empty())
+        window.set_banner(shot, screenshots_.alpha());
+    else
+        window.set_banner(hint_.alpha() > 0.f ? content::FirstMatchHint::kText : "", hint_.alpha());
     // The game shows no failure, but a save that cannot happen is said, for as long as it is so.
     notice_ = GAME_SUPER::can_save() ? "" : kCannotSaveNotice;
     window.set_notice(notice_);
+}
+
+void Presentation::after_render(const engine::World& world, engine::gfx::Window& window) {
+    screenshots_.after_render(world, window);
 }
 
 void Presentation::finish(const engine::gfx::Window& window) {

@@ -13,6 +13,7 @@
 #include "engine/gfx/audio_device.h"
 #include "engine/gfx/window.h"
 #include "options.h"
+#include "screenshot_key.h"
 
 namespace engine {
 class World;
@@ -31,6 +32,7 @@ public:
     void start(engine::gfx::Window& window);             // the sound device and the M key
     // With this frame's input fed, before the world steps: the hint watches for the first drag.
     void before_step(engine::World& world, engine::gfx::Window& window, float dt);
+    void after_render(const engine::World& world, engine::gfx::Window& window);   // an F12 picture
     void finish(const engine::gfx::Window& window);      // remembers the size; closes the sound device
     // What --dump-state adds for a window: "audio" (the device, the mute, each sound's plays) and
     // "window" (vsync, the frames shown and their time).
@@ -49,6 +51,7 @@ private:
     content::SoundCues cues_{mixer_};
     engine::gfx::AudioDevice device_;
     content::FirstMatchHint hint_;
+    ScreenshotKey screenshots_;
     nlohmann::json window_;
     std::string notice_;   // the notice shown over the game, if any
     bool steering_ = false;

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/browser_storage.h"
 #include "platform/data_folder_files.h"
+#include "platform/user_folders.h"
 
 namespace platform {
 
@@ -21,9 +21,8 @@ bool writable = false;
 int lock_fd = -1;   // open for as long as the folder is ours; closing it lets the lock go
 
 std::string default_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/trail-arena";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/trail-arena";
-    return "./trail-arena-data";
+    const std::string home = data_home();
+    return home.empty() ? std::string() : home + "/trail-arena";
 }
 
 void release_lock() {
@@ -101,6 +100,8 @@ DataFolderStatus init_data_folder(const std::string& override_dir) {
     data_path = dir;
     writable = false;
     release_lock();
+    if (dir.empty())
+        return {DataFolder::unusable, "no data folder: XDG_DATA_HOME is not an absolute path and no home folder is known"};
 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -21,7 +21,7 @@ struct DataFolderStatus {
 };
 
 // Picks the folder: `override_dir` when not empty, else $XDG_DATA_HOME/trail-arena, else
-// ~/.local/share/trail-arena. Creates it, takes its lock (the file ".lock" in it; a lock held on
+// ~/.local/share/trail-arena (platform/user_folders.h: a relative XDG_DATA_HOME is ignored). Creates it, takes its lock (the file ".lock" in it; a lock held on
 // another folder is let go), removes the temporaries a crashed save left and checks the folder can
 // be written; the error says why when it is not ready.
 // The folder is remembered either way, so a program may run on with values in memory.

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
+#include "platform/user_folders.h"
 
 namespace platform {
 
@@ -55,7 +56,34 @@ bool apply(std::string_view key, std::string_view value, Settings& s) {
 
 }  // namespace
 
-std::string settings_path() { return persistent_data_path() + "/settings.txt"; }
+std::string settings_path(bool own_data_folder) {
+    const std::string beside_data = persistent_data_path() + "/settings.txt";
+    const std::string config = config_home();
+    if (own_data_folder || config.empty()) return beside_data;
+    const std::string folder = config + "/trail-arena";
+    const std::string path = folder + "/settings.txt";
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return path;
+    // A folder that is not ready is never written, so nothing is moved out of it either.
+    if (!data_folder_writable()) return beside_data;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        engine::log_line("settings: cannot make " + folder + " (" + ec.message() + "), kept in the data folder");
+        return beside_data;
+    }
+    if (!std::filesystem::exists(beside_data, ec)) return path;
+    const auto old = read_data_file(beside_data, {.max_size = max_settings_file_size});
+    if (!old) return path;   // an unreadable old file stays where it was; this run starts from defaults
+    if (const FileSave moved = save_file_atomically(path, *old, max_settings_file_size); !moved.written) {
+        engine::log_line("settings: cannot move them to " + path + ": " + moved.error);
+        return beside_data;
+    }
+    if (const auto removed = remove_file_durably(beside_data); !removed)
+        engine::log_line("settings: moved to " + path + "; the old copy stays: " + removed.error);
+    else
+        engine::log_line("settings: moved to " + path);
+    return path;
+}
 
 std::string format_settings(const Settings& s) {
     std::string out = "# Trail Arena settings\n";

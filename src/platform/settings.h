@@ -1,6 +1,6 @@
 #pragma once
 // The player's presentation settings: sound on or off, the music on or off, the window's size, and how many matches
-// have shown the first-match hint. Kept in their own small text file in the data folder, apart
+// have shown the first-match hint. Kept in their own small text file in the config folder, apart
 // from the four profile files, and read and written by the windowed program only.
 //
 //   # Trail Arena settings
@@ -30,8 +30,12 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
-// "/settings.txt" under the data folder.
-std::string settings_path();
+// Where settings.txt is kept. A run given a data folder of its own (--data-dir, a replay's folder)
+// keeps it there, so tests and replays never read the player's settings; else it is
+// $XDG_CONFIG_HOME/trail-arena/settings.txt, made on first use, and a settings.txt an earlier
+// version kept in the data folder is moved there once (copied, synced, then removed; with a file
+// already in place the old one is left alone).
+std::string settings_path(bool own_data_folder);
 
 // The text form and back. parse_settings logs each line it cannot use.
 std::string format_settings(const Settings& s);

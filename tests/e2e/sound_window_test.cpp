@@ -139,7 +139,7 @@ TEST_F(WindowManners, AMutedMatchIsSilent) {
 
 TEST_F(WindowManners, FramesAreHeldTo60HzWithoutVsync) {
     const auto t0 = std::chrono::steady_clock::now();
-    ASSERT_EQ(run_windowed("--frames 120 --dump-state " + dir.file("state.json"), dir), 0) << slurp(dir.file("log.txt"));
+    ASSERT_EQ(run_windowed("--frames 120 --verbose --dump-state " + dir.file("state.json"), dir), 0) << slurp(dir.file("log.txt"));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const nlohmann::json window = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false)["window"];
     ASSERT_TRUE(window.is_object()) << slurp(dir.file("log.txt"));

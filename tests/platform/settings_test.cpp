@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +10,7 @@
 
 #include "platform/settings.h"
 #include "engine/core/log.h"
+#include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
 #include "support/temp_folder.h"
 
@@ -92,6 +94,75 @@ TEST(Settings, SavedFileLoadsBackAndAFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(read(path), platform::format_settings(first));
     // Into a folder that is not there.
     EXPECT_FALSE(platform::save_settings(dir.file("missing/settings.txt"), first));
+}
+
+}  // namespace
+
+namespace {
+
+// Settings live in the config folder, except for a run given its own data folder; an earlier
+// version's file in the data folder moves there once, and nothing is ever lost on the way.
+class SettingsPlace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_config_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        ::setenv("XDG_CONFIG_HOME", (root.path() / "config").c_str(), 1);
+        std::filesystem::create_directories(data);
+        platform::set_persistent_data_path(data, true);
+    }
+    void TearDown() override { ::setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1); }
+
+    test_support::TempFolder root;
+    const std::string data = root.file("data");
+    const std::string old_file = data + "/settings.txt";
+    const std::string config_file = root.file("config/trail-arena/settings.txt");
+    std::string old_config_;
+};
+
+TEST_F(SettingsPlace, AnOwnDataFolderKeepsItsSettingsAndNeverReadsThePlayers) {
+    std::ofstream(old_file) << "muted=1\n";
+    EXPECT_EQ(platform::settings_path(true), old_file);
+    EXPECT_FALSE(std::filesystem::exists(root.file("config"))) << "the config folder is not even made";
+    EXPECT_EQ(read(old_file), "muted=1\n");
+}
+
+TEST_F(SettingsPlace, TheDataFoldersFileMovesToTheConfigFolderOnce) {
+    std::ofstream(old_file) << "muted=1\nwindow=1600x900\n";
+    engine::LogCapture log;
+    EXPECT_EQ(platform::settings_path(false), config_file);
+    EXPECT_EQ(read(config_file), "muted=1\nwindow=1600x900\n");
+    EXPECT_FALSE(std::filesystem::exists(old_file));
+    EXPECT_TRUE(log.contains("settings: moved to " + config_file));
+
+    // Later starts use it as it is; a data-folder file that turns up again is left alone.
+    std::ofstream(old_file) << "muted=0\n";
+    EXPECT_EQ(platform::settings_path(false), config_file);
+    EXPECT_EQ(read(config_file), "muted=1\nwindow=1600x900\n");
+    EXPECT_EQ(read(old_file), "muted=0\n");
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(SettingsPlace, AMoveThatFailsLosesNothing) {
+    std::ofstream(old_file) << "muted=1\n";
+    // The rename of the new copy fails: the old file stays and this run keeps using it.
+    platform::FileCalls& calls = platform::file_calls();
+    const platform::FileCalls real = calls;
+    calls.rename = [](const char*, const char*) {
+        errno = EIO;
+        return -1;
+    };
+    engine::LogCapture log;
+    const std::string chosen = platform::settings_path(false);
+    calls = real;
+    EXPECT_EQ(chosen, old_file);
+    EXPECT_EQ(read(old_file), "muted=1\n");
+    EXPECT_FALSE(std::filesystem::exists(config_file));
+    EXPECT_EQ(log.lines().size(), 1u);
+
+    // A data folder this run may not write is not moved out of.
+    platform::set_persistent_data_path(data, false);
+    EXPECT_EQ(platform::settings_path(false), old_file);
+    EXPECT_EQ(read(old_file), "muted=1\n");
 }
 
 }  // namespace

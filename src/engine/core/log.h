@@ -1,5 +1,7 @@
 #pragma once
-// Plain text log lines: no level, no format. They go to stderr; a test can capture them.
+// Plain text log lines: no level, no format. They go to stderr, or to a file the program chose;
+// a test can capture them.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,6 +9,10 @@
 namespace engine {
 
 void log_line(std::string_view text);  // one line, written as given
+
+// From now on lines go to `file` (the caller keeps it open; null: back to stderr alone), and to
+// stderr as well when `also_stderr`. Each line is flushed, so a crash keeps what came before it.
+void set_log_file(std::FILE* file, bool also_stderr);
 
 // While alive, log lines are collected here (and not written to stderr). Captures nest.
 class LogCapture {

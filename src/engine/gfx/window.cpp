@@ -351,9 +351,10 @@ bool Window::poll_events(World& world) {
         const bool plain = !(k.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) && !focused_field(world);
         const bool mute = key == SDLK_m && plain;
         const bool music = key == SDLK_n && plain;
-        if (key != SDLK_F11 && key != SDLK_F3 && !(alt && enter) && !mute && !music) return false;
+        if (key != SDLK_F11 && key != SDLK_F3 && key != SDLK_F12 && !(alt && enter) && !mute && !music) return false;
         if (k.repeat) return true;
         if (key == SDLK_F3) toggle_frame_overlay();
+        else if (key == SDLK_F12) { if (on_screenshot) on_screenshot(); }
         else if (mute) { if (on_mute) on_mute(); }
         else if (music) { if (on_music) on_music(); }
         else toggle_fullscreen();

@@ -22,7 +22,7 @@
 //
 // Manners: frames are paced by the display's vsync, or, where vsync is missing or does not hold
 // the frames back, by a sleep to 60 Hz; F11 and Alt+Enter toggle fullscreen; F3 toggles a small
-// frame-time overlay. Minimised, hidden or (windowed) out of focus, poll_events waits until the
+// frame-time overlay; F12 calls on_screenshot. Minimised, hidden or (windowed) out of focus, poll_events waits until the
 // window is back, with on_pause(true) before and on_pause(false) after: no frame runs meanwhile,
 // and the first one after it has a normal length. A held pointer lets go when focus goes.
 #include <functional>
@@ -98,6 +98,7 @@ public:
     bool feed_input = true;            // false while a replay drives the world: the window only shows it
     std::function<void()> on_mute;     // M with no field in edit
     std::function<void()> on_music;    // N with no field in edit
+    std::function<void()> on_screenshot;   // F12
     std::function<void(bool)> on_pause;   // true: the window went away (the game waits); false: back
     std::function<bool()> steering;    // true: the arrow keys and the stick steer instead of moving the focus
 
