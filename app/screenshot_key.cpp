@@ -45,7 +45,10 @@ void ScreenshotKey::after_render(const engine::World& world, engine::gfx::Window
         said_ = "Screenshot failed";
     } else {
         engine::log_line("screenshot saved to " + path);
-        said_ = "Screenshot saved to " + path;
+        // On screen the home folder is "~", so the name that matters fits.
+        const std::string home = platform::home_folder();
+        const bool below_home = home.size() > 1 && path.starts_with(home + "/");
+        said_ = "Screenshot saved to " + (below_home ? "~" + path.substr(home.size()) : path);
     }
     left_ = kShownSeconds;
 }

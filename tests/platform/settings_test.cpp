@@ -18,6 +18,22 @@ namespace {
 
 using platform::Settings;
 
+// Runs `what` while every rename of the data files fails as on a failing disk.
+struct RenamesFail {
+    template <class F>
+    auto run(F what) {
+        platform::FileCalls& calls = platform::file_calls();
+        const platform::FileCalls real = calls;
+        calls.rename = [](const char*, const char*) {
+            errno = EIO;
+            return -1;
+        };
+        auto result = what();
+        calls = real;
+        return result;
+    }
+};
+
 std::string read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -73,6 +89,7 @@ TEST(Settings, AMissingOrUnreadableFileGivesTheDefaults) {
 
 TEST(Settings, SavedFileLoadsBackAndAFailedSaveKeepsTheOldFile) {
     test_support::TempFolder dir;
+    platform::set_persistent_data_path(dir.str());   // a folder this run may write
     const std::string path = dir.file("settings.txt");
     const Settings first{true, 1600, 900, 1};
     ASSERT_TRUE(platform::save_settings(path, first));
@@ -80,15 +97,8 @@ TEST(Settings, SavedFileLoadsBackAndAFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary left behind";
 
     // The disk refuses the rename: the old settings stay whole.
-    platform::FileCalls& calls = platform::file_calls();
-    const platform::FileCalls real = calls;
-    calls.rename = [](const char*, const char*) {
-        errno = EIO;
-        return -1;
-    };
     engine::LogCapture log;
-    const bool saved = platform::save_settings(path, Settings{});
-    calls = real;
+    const bool saved = RenamesFail().run([&] { return platform::save_settings(path, Settings{}); });
     EXPECT_FALSE(saved);
     EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(read(path), platform::format_settings(first));
@@ -108,15 +118,22 @@ protected:
         old_config_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
         ::setenv("XDG_CONFIG_HOME", (root.path() / "config").c_str(), 1);
         std::filesystem::create_directories(data);
+        old_data_ = platform::persistent_data_path();
+        old_writable_ = platform::data_folder_writable();
         platform::set_persistent_data_path(data, true);
     }
-    void TearDown() override { ::setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1); }
+    void TearDown() override {
+        ::setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
+        platform::set_persistent_data_path(old_data_, old_writable_);
+    }
 
     test_support::TempFolder root;
     const std::string data = root.file("data");
     const std::string old_file = data + "/settings.txt";
     const std::string config_file = root.file("config/trail-arena/settings.txt");
     std::string old_config_;
+    std::string old_data_;
+    bool old_writable_ = false;
 };
 
 TEST_F(SettingsPlace, AnOwnDataFolderKeepsItsSettingsAndNeverReadsThePlayers) {
@@ -145,15 +162,8 @@ TEST_F(SettingsPlace, TheDataFoldersFileMovesToTheConfigFolderOnce) {
 TEST_F(SettingsPlace, AMoveThatFailsLosesNothing) {
     std::ofstream(old_file) << "muted=1\n";
     // The rename of the new copy fails: the old file stays and this run keeps using it.
-    platform::FileCalls& calls = platform::file_calls();
-    const platform::FileCalls real = calls;
-    calls.rename = [](const char*, const char*) {
-        errno = EIO;
-        return -1;
-    };
     engine::LogCapture log;
-    const std::string chosen = platform::settings_path(false);
-    calls = real;
+    const std::string chosen = RenamesFail().run([] { return platform::settings_path(false); });
     EXPECT_EQ(chosen, old_file);
     EXPECT_EQ(read(old_file), "muted=1\n");
     EXPECT_FALSE(std::filesystem::exists(config_file));
