@@ -67,6 +67,7 @@ private:
     int live_routines_ = 0;   // lets destruction skip the routine list for most components
     static constexpr uint32_t kNotUpdated = UINT32_MAX;
     uint32_t update_at_ = kNotUpdated;   // place in the world's update list
+    uint32_t kind_ = 0;                  // number of its class in the world (its type bucket)
 };
 
 }  // namespace engine

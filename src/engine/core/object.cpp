@@ -86,6 +86,8 @@ Object* Object::find_in_children(std::string_view child_name) const {
     return nullptr;
 }
 
+KindTable& Object::kind_table() const { return world_.kind_table(); }
+
 Component& Object::attach(std::unique_ptr<Component> component, bool updates) {
     Component& c = *component;
     components_.push_back(std::move(component));

@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handles.h"
+#include "engine/core/kind_table.h"
 #include "engine/core/transform.h"
 
 namespace engine {
@@ -86,6 +87,7 @@ private:
     Object(World& world, Scene* scene, std::string object_name);
 
     Component& attach(std::unique_ptr<Component> component, bool updates);
+    KindTable& kind_table() const;  // the world's
     void transform_changed();
     void add_subtree_movers(int delta);
     void move_to_scene(Scene* scene);       // children always live in their parent's scene  // on this object and every ancestor
@@ -113,8 +115,10 @@ T& Object::add(Args&&... args) {
 
 template <class T>
 T* Object::get() const {
+    if (components_.empty()) return nullptr;
+    KindTable& kinds = kind_table();
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (T* t = kinds.as<T>(c.get(), c->kind_)) return t;
     return nullptr;
 }
 

@@ -47,6 +47,11 @@ void release_world_slot(uint32_t id) {
 }
 }  // namespace
 
+uint32_t KindTable::next_query() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1);
+}
+
 World* World::with_id(uint32_t id) {
     if (id == 0) return nullptr;
     const WorldSlot& slot = world_slots[id & (kWorldSlots - 1)];
@@ -221,6 +226,7 @@ void World::register_component(Component& component, Object& object, bool update
     auto [bucket, added] = bucket_of_.try_emplace(type, uint32_t(buckets_.size()));
     if (added) buckets_.push_back({type, {}});
     buckets_[bucket->second].ids.push_back(component.id_);
+    component.kind_ = bucket->second;
     if (updates) {
         component.update_at_ = uint32_t(update_order_.size());
         update_order_.push_back(&component);

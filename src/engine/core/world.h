@@ -114,6 +114,7 @@ public:
     void tag_changed(Object& object, const std::string& old_tag);
     void object_activation_changed(Object& object, bool now_active);
     void flush_creation_steps();
+    KindTable& kind_table() const { return kinds_table_; }
 
 private:
     struct RoutineEntry {
@@ -190,6 +191,7 @@ private:
     std::vector<TypeBucket> buckets_;                                        // ... by class
     std::unordered_map<std::type_index, uint32_t> bucket_of_;
     mutable std::unordered_map<std::type_index, KindQuery> kinds_;
+    mutable KindTable kinds_table_;
     std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
     std::deque<ComponentId> pending_start_;
     std::size_t released_since_sweep_ = 0;
