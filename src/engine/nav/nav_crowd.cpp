@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -56,7 +59,8 @@ void zero_motion(dtCrowdAgent& ag) {
 
 NavCrowd::NavCrowd(std::shared_ptr<NavMesh> mesh, CrowdOptions options)
     : mesh_(std::move(mesh)), steering_(options.steering), neighbour_range_(options.neighbour_range) {
-    rebuild(std::max(options.capacity, 1), std::max(options.max_agent_radius, 0.1f));
+    if (Status made = rebuild(std::max(options.capacity, 1), std::max(options.max_agent_radius, 0.1f)); !made)
+        log_line(made.error + "; no agent can join it");
 }
 
 NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
@@ -72,8 +76,14 @@ NavCrowd::Slot* NavCrowd::slot(AgentHandle h) {
 
 bool NavCrowd::valid(AgentHandle h) const { return slot(h) != nullptr; }
 
-// Detour's crowd has a fixed size: a larger one is made and every agent carried over.
-void NavCrowd::rebuild(int capacity, float max_radius) {
+// Detour's crowd has a fixed size: a larger one is made and every agent carried over. When it
+// cannot be made, the crowd stays as it was.
+Status NavCrowd::rebuild(int capacity, float max_radius) {
+    dtCrowd* fresh = dtAllocCrowd();
+    if (!fresh || !fresh->init(capacity, max_radius, mesh_->detour())) {
+        dtFreeCrowd(fresh);
+        return Status::fail("navigation: a crowd for " + std::to_string(capacity) + " agents could not be made");
+    }
     struct Moved {
         Slot* slot;
         Vec3 position, velocity;
@@ -86,10 +96,7 @@ void NavCrowd::rebuild(int capacity, float max_radius) {
         moved.push_back({&s, to_vec(ag->npos), to_vec(ag->vel)});
     }
     dtFreeCrowd(crowd_);
-    crowd_ = dtAllocCrowd();
-    const bool ok = crowd_ && crowd_->init(capacity, max_radius, mesh_->detour());
-    assert(ok && "Detour crowd could not be allocated");
-    (void)ok;
+    crowd_ = fresh;
     set_avoidance_qualities(*crowd_);
     capacity_ = capacity;
     max_radius_ = max_radius;
@@ -97,6 +104,7 @@ void NavCrowd::rebuild(int capacity, float max_radius) {
         m.slot->agent = -1;
         place(*m.slot, m.position, m.velocity);
     }
+    return Status::ok();
 }
 
 bool NavCrowd::place(Slot& s, Vec3 position, Vec3 velocity) {
@@ -121,8 +129,13 @@ bool NavCrowd::place(Slot& s, Vec3 position, Vec3 velocity) {
 AgentHandle NavCrowd::add_agent(Vec3 position, const AgentParams& params) {
     const auto at = mesh_->closest_point(position);
     if (!at || !(params.radius > 0.f && params.height > 0.f)) return {};
-    if (live_ >= capacity_ || params.radius > max_radius_)
-        rebuild(live_ >= capacity_ ? capacity_ * 2 : capacity_, std::max(max_radius_, params.radius));
+    if (!crowd_ || live_ >= capacity_ || params.radius > max_radius_) {
+        const int capacity = !crowd_ ? std::max(capacity_, 1) : live_ >= capacity_ ? capacity_ * 2 : capacity_;
+        if (Status grown = rebuild(capacity, std::max(max_radius_, params.radius)); !grown) {
+            log_line(grown.error + "; the agent is not added");
+            return {};
+        }
+    }
 
     const uint32_t index = slots_.insert(Slot{});
     Slot& s = slots_[index];

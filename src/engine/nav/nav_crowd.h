@@ -100,7 +100,7 @@ private:
     Slot* slot(AgentHandle h);
     bool place(Slot& s, Vec3 position, Vec3 velocity);  // (re)creates the Detour agent
     void apply_params(const Slot& s);
-    void rebuild(int capacity, float max_radius);
+    Status rebuild(int capacity, float max_radius);
 
     std::shared_ptr<NavMesh> mesh_;
     dtCrowd* crowd_ = nullptr;
