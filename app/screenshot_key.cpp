@@ -48,7 +48,8 @@ void ScreenshotKey::after_render(const engine::World& world, engine::gfx::Window
         // On screen the home folder is "~", so the name that matters fits.
         const std::string home = platform::home_folder();
         const bool below_home = home.size() > 1 && path.starts_with(home + "/");
-        said_ = "Screenshot saved to " + (below_home ? "~" + path.substr(home.size()) : path);
+        said_ = below_home ? "Screenshot saved to ~" : "Screenshot saved to ";
+        said_.append(path, below_home ? home.size() : 0);
     }
     left_ = kShownSeconds;
 }
