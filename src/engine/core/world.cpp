@@ -260,12 +260,28 @@ void World::flush_creation_steps() {
 
 // -------------------------------------------------------------------------------------- frame
 
-void World::add_to_phase(Phase phase, PhaseStep step) { phases_[int(phase)].push_back(std::move(step)); }
+PhaseStepId World::add_to_phase(Phase phase, PhaseStep step) {
+    const uint64_t id = next_phase_step_++;
+    phases_[int(phase)].push_back({id, std::move(step)});
+    return {phase, id};
+}
+
+void World::remove_from_phase(PhaseStepId step) {
+    for (PhaseEntry& e : phases_[int(step.phase)])
+        if (e.id == step.id) e.step = nullptr;
+}
 
 void World::run_phase(Phase phase, float dt) {
     // By index: a subsystem made during a phase may join it.
     auto& steps = phases_[int(phase)];
-    for (std::size_t i = 0; i < steps.size(); ++i) steps[i](dt);
+    bool removed = false;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].step)
+            steps[i].step(dt);
+        else
+            removed = true;
+    }
+    if (removed) std::erase_if(steps, [](const PhaseEntry& e) { return !e.step; });
 }
 
 void World::step(float dt) {

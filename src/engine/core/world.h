@@ -45,6 +45,11 @@ namespace engine {
 enum class Phase { FixedStep, Navigation, UiDispatch, SceneSwitch, FrameEnd };
 inline constexpr int kPhaseCount = 5;
 using PhaseStep = std::function<void(float dt)>;  // dt: the frame's, or the fixed step's
+// A step's place in its phase, to take it out again; 0 is none.
+struct PhaseStepId {
+    Phase phase = Phase::FixedStep;
+    uint64_t id = 0;
+};
 
 class World {
 public:
@@ -91,7 +96,8 @@ public:
     Resources& resources() { return resources_; }
     template <class T>
     T& system();                         // this world's T, made on first use as T(World&)
-    void add_to_phase(Phase phase, PhaseStep step);  // runs in that slot, in registration order
+    PhaseStepId add_to_phase(Phase phase, PhaseStep step);  // runs in that slot, in registration order
+    void remove_from_phase(PhaseStepId step);        // from the next run of that phase on
 
     // ---- scenes (used by SceneManager)
     Scene& create_scene(const std::string& name);
@@ -214,7 +220,12 @@ private:
     Scene* build_scene_ = nullptr;
     uint64_t next_scene_serial_ = 1;
 
-    std::vector<PhaseStep> phases_[kPhaseCount];
+    struct PhaseEntry {
+        uint64_t id;
+        PhaseStep step;      // empty once removed; the list closes up after the phase ran
+    };
+    std::vector<PhaseEntry> phases_[kPhaseCount];
+    uint64_t next_phase_step_ = 1;
     Resources resources_;
     struct SubsystemSlot {
         std::type_index type;

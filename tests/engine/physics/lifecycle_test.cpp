@@ -62,4 +62,21 @@ TEST(Lifecycle, TwoFramesRunInTheWrittenOrder) {
     EXPECT_EQ(trace, expected);
 }
 
+// A step taken out of its phase (here by a step of the same phase, while it runs) is not run again;
+// the others keep their order.
+TEST(Lifecycle, AStepRemovedFromItsPhaseRunsNoMore) {
+    trace.clear();
+    World world;
+    PhaseStepId second;
+    world.add_to_phase(Phase::Navigation, [&](float) {
+        trace.push_back("first");
+        if (world.time().frame == 2) world.remove_from_phase(second);
+    });
+    second = world.add_to_phase(Phase::Navigation, [](float) { trace.push_back("second"); });
+    world.add_to_phase(Phase::Navigation, [](float) { trace.push_back("third"); });
+    for (int i = 0; i < 3; ++i) world.step(1.f / 60.f);
+    const std::vector<std::string> expected = {"first", "second", "third", "first", "third", "first", "third"};
+    EXPECT_EQ(trace, expected);
+}
+
 }  // namespace
