@@ -26,8 +26,9 @@ bool parse_size(const std::string& text, int& w, int& h) {
 const char* usage_text() {
     return "usage: trail-arena [--headless] [--data-dir DIR] [--seed N]\n"
            "                   [--autoplay [--bonus]] [--name TEXT] [--frames N]\n"
-           "                   [--screenshot FILE.png] [--window WxH] [--fullscreen]\n"
-           "                   [--mute] [--verbose] [--scene NAME] [--dump-state FILE.json]\n"
+           "                   [--screenshot FILE.png] [--capture DIR] [--window WxH]\n"
+           "                   [--fullscreen] [--mute] [--verbose] [--scene NAME]\n"
+           "                   [--dump-state FILE.json]\n"
            "                   [--record FILE | --replay FILE]\n"
            "       trail-arena [--data-dir DIR] (--export-profile | --import-profile) FILE\n"
            "       trail-arena --help | --version\n";
@@ -50,6 +51,8 @@ const char* help_text() {
            "  --name TEXT             the name autoplay types into the menu's name field\n"
            "  --frames N              exit after N frames\n"
            "  --screenshot FILE.png   save the last frame (windowed)\n"
+           "  --capture DIR           save every frame shown as DIR/000001.png, ...\n"
+           "                          (windowed; DIR must exist)\n"
            "  --window WxH            window size in pixels (else the size it had last\n"
            "                          time)\n"
            "  --fullscreen            start in fullscreen, for this run only\n"
@@ -158,6 +161,12 @@ const Spec kSpecs[] = {
          if (v.size() < 5 || v.substr(v.size() - 4) != ".png")
              return std::string("--screenshot needs a file name ending in .png");
          o.screenshot = v;
+         return std::string();
+     }},
+    {"--capture", Kind::value,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("--capture needs a folder");
+         o.capture = v;
          return std::string();
      }},
     {"--window", Kind::value,

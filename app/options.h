@@ -16,6 +16,7 @@ struct Options {
     std::optional<std::string> name;
     std::optional<uint64_t> frames;
     std::string screenshot;
+    std::string capture;                  // a folder: every frame shown is saved there
     int window_w = 1280;
     int window_h = 720;
     bool window_given = false;            // false: the remembered size, else the default above

@@ -35,6 +35,7 @@ engine::gfx::WindowOptions Presentation::window_options() const {
     engine::gfx::WindowOptions w;
     // Tests and replays run without a window manager and must never wait for one.
     w.pause_when_away = !options_.autoplay && options_.replay.empty() && !options_.frames;
+    w.capture_dir = options_.capture;
     w.width = options_.window_w;
     w.height = options_.window_h;
     if (!options_.window_given && settings_.has_window_size()) {

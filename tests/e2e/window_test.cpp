@@ -142,4 +142,48 @@ TEST_F(Window, ANewSceneIsFirstShownAfterItsCreationSteps) {
     EXPECT_TRUE(menu_seen) << "the menu never came in";
 }
 
+// Every frame of a replayed stretch of a match, trail blasts and all: no frame flashes brighter
+// or darker than both its neighbours, and no band of one colour runs across the picture.
+TEST_F(Window, AReplayedMatchHasNoFlashesOrBands) {
+    const fs::path rec = dir_ / "m.rec", frames = dir_ / "frames";
+    fs::create_directories(frames);
+    const std::string game = std::string(TA_PROGRAM) + " --data-dir ";
+    ASSERT_EQ(std::system((game + (dir_ / "rec").string() + " --headless --autoplay --scene MAP_1 --seed 2 --frames 600 --record " +
+                           rec.string() + " > /dev/null 2>&1").c_str()),
+              0);
+    ASSERT_EQ(std::system(("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + game + (dir_ / "play").string() +
+                           " --window 320x180 --replay " + rec.string() + " --capture " + frames.string() + " > " +
+                           (dir_ / "log.txt").string() + " 2>&1").c_str()),
+              0);
+    std::vector<double> mean;
+    for (int i = 1;; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%06d.png", i);
+        Image img;
+        int channels = 0;
+        img.pixels.reset(stbi_load((frames / name).string().c_str(), &img.w, &img.h, &channels, 3));
+        if (!img.pixels) break;
+        double sum = 0.0;
+        for (int y = 0; y < img.h; ++y) {
+            std::map<int, int> row;
+            for (int x = 0; x < img.w; ++x) {
+                const unsigned char* p = img.at(x, y);
+                sum += p[0] + p[1] + p[2];
+                ++row[(p[0] << 16) | (p[1] << 8) | p[2]];
+            }
+            int most = 0;
+            for (const auto& [c, n] : row) most = std::max(most, n);
+            EXPECT_LT(most, img.w * 9 / 10) << name << " row " << y << ": a band of one colour";
+        }
+        mean.push_back(sum / (3.0 * img.w * img.h));
+    }
+    ASSERT_GT(mean.size(), 500u) << "frames captured";
+    for (std::size_t i = 1; i + 1 < mean.size(); ++i) {
+        const bool off_before = std::abs(mean[i] - mean[i - 1]) > 0.15 * mean[i - 1];
+        const bool off_after = std::abs(mean[i] - mean[i + 1]) > 0.15 * mean[i + 1];
+        EXPECT_FALSE(off_before && off_after) << "frame " << i + 1 << " flashes: " << mean[i - 1] << " " << mean[i] << " "
+                                              << mean[i + 1];
+    }
+}
+
 }  // namespace

@@ -448,6 +448,9 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         }
         const MeshBuffers& m = s.meshes[std::size_t(key->mesh)];
         glBindVertexArray(m.vao);
+        // The instance columns come from the instance buffer: the spots' draw binds its own, and
+        // see-through meshes drawn after it read their placements from whatever buffer is bound.
+        glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
         for (int col = 0; col < 4; ++col)
             glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                                   reinterpret_cast<void*>(first * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));

@@ -111,6 +111,9 @@ struct Window::State {
     FramesShown shown{};
     Clock::time_point first_shown;
     bool keep_shown = false;
+    std::string capture_dir;
+    int captured = 0;
+    bool capture_failed = false;
     // A frame as GL reads it: RGBA rows bottom up. `last_shown` is the last one on screen, when kept.
     struct Pixels {
         std::vector<unsigned char> rgba;
@@ -128,6 +131,17 @@ struct Window::State {
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, out.w, out.h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
         return true;
+    }
+
+    Status write_png(const Pixels& frame, const std::string& path) const {
+        // GL rows run bottom up, PNG rows top down; the window is opaque whatever alpha was drawn.
+        const std::size_t row = std::size_t(frame.w) * 4;
+        std::vector<unsigned char> png(frame.rgba.size());
+        for (int y = 0; y < frame.h; ++y)
+            std::memcpy(&png[std::size_t(y) * row], &frame.rgba[std::size_t(frame.h - 1 - y) * row], row);
+        for (std::size_t i = 3; i < png.size(); i += 4) png[i] = 255;
+        if (!stbi_write_png(path.c_str(), frame.w, frame.h, 4, png.data(), int(row))) return Status::fail("cannot write " + path);
+        return Status::ok();
     }
 
     // Holds the frame back to 60 Hz unless vsync already did.
@@ -290,6 +304,7 @@ Status Window::open(const WindowOptions& options) {
     SDL_GL_MakeCurrent(s.window, s.context);
     s.paced = options.paced;
     s.pause_when_away = options.pause_when_away;
+    s.capture_dir = options.capture_dir;
     s.keep_shown = options.keep_shown_frame;
     s.vsync = options.paced && options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
     if (!s.vsync) {
@@ -508,7 +523,14 @@ void Window::render(const World& world) {
     // window keeps the last picture.
     if (world.drawing_held()) return;
     s.draw(world, s.dt);
-    if (s.keep_shown && !s.read_back(s.last_shown)) s.last_shown.rgba.clear();
+    if ((s.keep_shown || !s.capture_dir.empty()) && !s.read_back(s.last_shown)) s.last_shown.rgba.clear();
+    if (!s.capture_dir.empty() && !s.capture_failed && !s.last_shown.rgba.empty()) {
+        const Status saved = s.write_png(s.last_shown, fmt::format("{}/{:06d}.png", s.capture_dir, ++s.captured));
+        if (!saved) {
+            log_line("capture stopped: " + saved.error);   // once: the folder is gone or full
+            s.capture_failed = true;
+        }
+    }
     SDL_GL_SwapWindow(s.window);
     s.pace();
     const Clock::time_point now = Clock::now();
@@ -557,14 +579,7 @@ Status Window::save_screenshot(const World& world, const std::string& path) {
         if (!s.read_back(drawn)) return Status::fail("the window has no area to take a screenshot of");
         SDL_GL_SwapWindow(s.window);
     }
-    // GL rows run bottom up, PNG rows top down; the window is opaque whatever alpha was drawn.
-    const std::size_t row = std::size_t(frame->w) * 4;
-    std::vector<unsigned char> png(frame->rgba.size());
-    for (int y = 0; y < frame->h; ++y)
-        std::memcpy(&png[std::size_t(y) * row], &frame->rgba[std::size_t(frame->h - 1 - y) * row], row);
-    for (std::size_t i = 3; i < png.size(); i += 4) png[i] = 255;
-    if (!stbi_write_png(path.c_str(), frame->w, frame->h, 4, png.data(), int(row))) return Status::fail("cannot write " + path);
-    return Status::ok();
+    return s.write_png(*frame, path);
 }
 
 Vec2 Window::drawable_size() const { return state_->window ? state_->drawable() : Vec2{0.f}; }

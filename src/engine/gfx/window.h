@@ -46,7 +46,8 @@ struct WindowOptions {
     bool paced = true;       // held to the display's rate; off only to measure the frame itself (each waits until drawn)
     bool resizable = true;
     bool keep_shown_frame = false;   // keep a copy of each frame shown, for a screenshot of what is on screen
-    bool pause_when_away = true;     // off for runs that must not wait for a window manager (tests, replays)
+    bool pause_when_away = true;
+    std::string capture_dir;         // every frame shown is also saved here as 000001.png, 000002.png, ...     // off for runs that must not wait for a window manager (tests, replays)
     std::string title = "Trail Arena";
 };
 
