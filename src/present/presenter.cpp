@@ -32,6 +32,7 @@ constexpr float kShakeUnits = 0.9f;
 constexpr float kDeathZoom = 0.72f;      // the hold's eye comes this much closer
 constexpr float kDeathZoomSeconds = 1.4f;
 constexpr float kDeathRate = 4.f;        // the view's pull to the spot
+constexpr float kDeathWordsScale = 1.6f;
 constexpr float kBlinkWindow = 0.5f;     // a segment's last half second
 constexpr float kBlinkPeriod = 0.125f;
 constexpr std::size_t kMaxParticles = 3000;
@@ -333,6 +334,10 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
                                  Vec3(p.size * std::max(left, 0.f)), p.color});
     }
     if (const Player* p = human ? human->get<Player>() : nullptr; p && p->is_Player) death_.reset();   // playing again
+    if (human && !death_)   // the death's words, ready before they are needed
+        decor_.warm.push_back({Vec3(0.f), death_words(match_events::Touched::Blast, "x") + death_words(match_events::Touched::Runner, "x") +
+                                              death_words(match_events::Touched::Trail, ""),
+                               Color(1.f), false, kDeathWordsScale});
     update_death(world, dt);
     update_camera(world, human, dt);
 }
@@ -362,7 +367,7 @@ void Presenter::update_death(const engine::World& world, float dt) {
         death_->words = death_words(death_->touched, death_->team);
     }
     const Color c = death_->team.empty() ? Color(1.f) : death_->color;
-    decor_.labels.push_back({death_->at + Vec3(0.f, kLabelHeight + 0.9f, 0.f), death_->words, c, false, 1.6f});
+    decor_.labels.push_back({death_->at + Vec3(0.f, kLabelHeight + 0.9f, 0.f), death_->words, c, false, kDeathWordsScale});
     const float fade = std::clamp((death_->age - kPanelFadeDelay) / kPanelFadeSeconds, 0.f, 1.f);
     if (const engine::Object* panel = menu->GaemOver_Pan.get(); panel && fade < 1.f) decor_.ui_alpha[panel] = fade;
 }

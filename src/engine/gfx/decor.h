@@ -66,6 +66,7 @@ struct Decor {
     std::vector<Spot> spots;
     std::vector<Label> labels;
     std::vector<Chevron> chevrons;
+    std::vector<Label> warm;       // not drawn: texts and sizes a later frame may show, made ready now
     // Widgets drawn fainter, with everything below them (a panel fading in); their own colours stay.
     std::unordered_map<const Object*, float> ui_alpha;
 
@@ -76,6 +77,7 @@ struct Decor {
         spots.clear();
         labels.clear();
         chevrons.clear();
+        warm.clear();
         ui_alpha.clear();
     }
 };

@@ -200,7 +200,8 @@ void UiPainter::shutdown() {
 
 int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels,
                     const glm::mat4& view_proj, const Overlay& overlay,
-                    const std::unordered_map<const Object*, float>* ui_alpha, const std::vector<Chevron>* chevrons) {
+                    const std::unordered_map<const Object*, float>* ui_alpha, const std::vector<Chevron>* chevrons,
+                    const std::vector<Label>* warm) {
     if (!ready_) return 0;
     clock_ += dt;
     std::vector<UiElement> elements = layout_ui(world, screen_px);
@@ -237,6 +238,18 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         fonts_.want(overlay.notice);
         fonts_.want_size(corner_px);
     }
+    // Hidden widgets (a result panel waiting for the match's end) and the words a moment may bring
+    // get their glyphs and sizes now: a rebuild when they show would hold that frame up.
+    for (const Object* o : world.all_objects())
+        if (const Text* t = o->get<Text>(); t && !t->text.empty() && !o->active_in_hierarchy()) {
+            fonts_.want(t->text);
+            fonts_.want_size(pixel_size(t->font_size, canvas));
+        }
+    if (warm)
+        for (const Label& l : *warm) {
+            fonts_.want(l.text);
+            fonts_.want_size(pixel_size(kLabelPixels * l.scale, canvas));
+        }
     fonts_.rebuild_if_needed();
 
     ImGuiIO& io = ImGui::GetIO();

@@ -39,7 +39,7 @@ public:
     int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
              const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {},
              const std::unordered_map<const Object*, float>* ui_alpha = nullptr,
-             const std::vector<Chevron>* chevrons = nullptr);
+             const std::vector<Chevron>* chevrons = nullptr, const std::vector<Label>* warm = nullptr);
     const FontAtlas& fonts() const { return fonts_; }
 
 private:

@@ -243,7 +243,8 @@ struct Window::State {
         stats.instances = scene->instances_drawn();
         drawn.corner = overlay ? frame_times.text() : std::string();
         stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj(), drawn,
-                                      decor ? &decor->ui_alpha : nullptr, decor ? &decor->chevrons : nullptr);
+                                      decor ? &decor->ui_alpha : nullptr, decor ? &decor->chevrons : nullptr,
+                                      decor ? &decor->warm : nullptr);
         stats.font_builds = ui.fonts().builds();
     }
     Vec2 drawable() const {
