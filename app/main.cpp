@@ -41,7 +41,7 @@ constexpr int kExitDataFolderInUse = 8;
 constexpr int kExitGameDataBroken = 9;
 constexpr std::size_t kMaxStateDump = std::size_t{256} << 20;
 
-bool write_state(const engine::World& world, const std::string& path, const nlohmann::json& presentation) {
+std::string state_json(const engine::World& world, const nlohmann::json& presentation) {
     nlohmann::json state = engine::dump_world(world);
     state["statics"] = engine::dump_statics();
     state["registry"] = registry_state();
@@ -50,7 +50,10 @@ bool write_state(const engine::World& world, const std::string& path, const nloh
         for (const auto& [key, value] : presentation.items()) state[key] = value;
     // Names may hold any bytes the files allow; a byte that is not UTF-8 is written as U+FFFD
     // instead of failing the whole snapshot.
-    const std::string text = state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return state.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool write_state(const std::string& path, const std::string& text) {
     // A new file renamed into place: whatever was planted at the name (a FIFO, a link) is replaced,
     // never waited on or written through.
     const platform::FileSave saved = platform::save_file_atomically(path, text, kMaxStateDump);
@@ -59,18 +62,6 @@ bool write_state(const engine::World& world, const std::string& path, const nloh
         return false;
     }
     return true;
-}
-
-// Runs frames until the game quits, the frame budget is spent or the driver stops.
-template <class BeforeFrame, class AfterFrame>
-void run_frames(engine::World& world, const Options& opt, BeforeFrame before, AfterFrame after) {
-    for (uint64_t frame = 0; !opt.frames || frame < *opt.frames; ++frame) {
-        float dt = kHeadlessDt;
-        if (!before(dt)) break;
-        world.step(dt);
-        if (!after()) break;
-        if (platform::quit_requested() || content::autoplay_finished()) break;
-    }
 }
 
 // What drives the frames besides the window: the autopilot, or a recording played back.
@@ -103,17 +94,61 @@ struct Drive {
     }
 };
 
-int run_windowed(engine::World& world, const Options& opt, Drive& drive, Presentation& presentation);
+// One run of the program: what main() sets up, its frames one at a time, and its end. The desktop
+// calls frame() until it says the run is over; the page calls it from the browser's animation
+// frame, so nothing below it may block or sleep.
+class Run {
+public:
+    // -1 when frames may run; else the exit code of a run that ends before its first frame.
+    int setup(const std::vector<std::string>& args);
+    // One frame of the game (drawn when `draw`); false once the run is over.
+    bool frame(bool draw = true);
+    // After the last frame: checks a replay, writes a recording and the state; the exit code.
+    int finish();
 
-}  // namespace
+    bool headless() const { return opt_.headless; }
+    // What --dump-state writes, as it stands at the last frame boundary.
+    std::string state_text() const;
+    // A recording of the run so far (empty when the run records nothing).
+    std::string recording_so_far() const { return recorder_ ? recorder_->bytes(world_) : std::string(); }
+    // Frames of a fixed 1/60 s instead of the clock's time (a page's tests run several a frame).
+    void use_fixed_frames() { fixed_dt_ = true; }
 
-int main(int argc, char** argv) {
-    auto parsed = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+private:
+    bool before_frame(float& dt);
+    bool after_frame(bool draw);
+    int open_window();
+
+    Options opt_;
+    std::optional<Replayer> replayer_;
+    std::optional<Recorder> recorder_;
+    engine::World world_;
+    std::optional<Presentation> presentation_;
+#if TA_HAVE_GFX
+    std::optional<engine::gfx::Window> window_;
+    std::optional<present::Presenter> presenter_;   // the window's looks; headless runs never make one
+#endif
+    Drive drive_;
+    uint64_t frames_run_ = 0;
+    int status_ = 0;          // a windowed run that could not open its window
+    std::string load_failure_;   // why an unwatched run stopped: a scene that could not load
+    bool fixed_dt_ = false;
+};
+
+#ifdef __EMSCRIPTEN__
+constexpr bool kInPage = true;   // a browser's page: no threads, its console for a log, a recording at any time
+#else
+constexpr bool kInPage = false;
+#endif
+
+int Run::setup(const std::vector<std::string>& args) {
+    auto parsed = parse_options(args);
     if (!parsed) {
         std::fprintf(stderr, "trail-arena: %s\n%s", parsed.error.c_str(), usage_text());
         return 2;
     }
-    const Options opt = std::move(*parsed);
+    opt_ = std::move(*parsed);
+    const Options& opt = opt_;
     if (opt.help) {
         std::fputs(usage_text(), stdout);
         std::fputs("\n", stdout);
@@ -129,7 +164,7 @@ int main(int argc, char** argv) {
 
     // The game's scenes are known before anything is written, so a bad --scene (or a recording that
     // starts in no scene we have) is refused before the data folder is created or locked.
-    engine::World world;
+    engine::World& world = world_;
     content::register_content(world);
     // Without its arenas the program can only go round between the menu and a failed load.
     for (const char* arena : {"MAP_1", "MAP_2", "MAP_3", "MAP_4"}) {
@@ -143,31 +178,29 @@ int main(int argc, char** argv) {
     }
     // A scene whose data cannot be read: a window goes back to the menu (once for each failure); a
     // run nobody watches, which would only try again, stops and says which file it was.
-    std::string load_failure;
     if (opt.headless || opt.autoplay) {
-        engine::scenes(world).on_load_failed = [&load_failure](const std::string& scene, const std::string& error) {
-            if (!load_failure.empty()) return;
-            load_failure = "cannot load scene " + scene + ": " + error;
+        engine::scenes(world).on_load_failed = [this](const std::string& scene, const std::string& error) {
+            if (!load_failure_.empty()) return;
+            load_failure_ = "cannot load scene " + scene + ": " + error;
             platform::request_quit();
         };
     }
 
-    std::optional<Replayer> replayer;
     std::string data_dir = opt.data_dir;
     if (!opt.replay.empty()) {
-        replayer.emplace();
-        if (const auto opened = replayer->open(opt.replay); !opened) {
+        replayer_.emplace();
+        if (const auto opened = replayer_->open(opt.replay); !opened) {
             std::fprintf(stderr, "trail-arena: %s\n", opened.error.c_str());
             return opened.exit_code;
         }
     }
-    const std::string start_scene = replayer ? replayer->recording().start_scene : opt.scene;
+    const std::string start_scene = replayer_ ? replayer_->recording().start_scene : opt.scene;
     if (!engine::scenes(world).has(start_scene)) {
         std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
-        return replayer ? int(kExitRecordingUnreadable) : 2;
+        return replayer_ ? int(kExitRecordingUnreadable) : 2;
     }
-    if (replayer) {
-        const auto folder = replayer->choose_data_folder(opt.data_dir);
+    if (replayer_) {
+        const auto folder = replayer_->choose_data_folder(opt.data_dir);
         if (!folder) {
             std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
             return 3;
@@ -175,7 +208,7 @@ int main(int argc, char** argv) {
         data_dir = *folder;
     }
     // An unseeded run draws its seed here, so a recording can keep it.
-    const uint64_t seed = replayer ? replayer->recording().seed
+    const uint64_t seed = replayer_ ? replayer_->recording().seed
                           : opt.seed ? *opt.seed
                                      : (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
     engine::Random::seed(seed);
@@ -203,132 +236,187 @@ int main(int argc, char** argv) {
                                           : export_profile_to(platform::persistent_data_path(), opt.export_profile);
     }
     // A game started from a menu has no terminal to read: the windowed program's log goes to the
-    // data folder it holds. Headless runs and replays keep it on stderr, where tests and tools read it.
-    if (!opt.headless && !replayer && folder) {
+    // data folder it holds. Headless runs and replays keep it on stderr, where tests and tools read it;
+    // so does a page, whose log is its console.
+    if (!opt.headless && !replayer_ && folder && !kInPage) {
         if (const auto log = platform::start_log_file(platform::persistent_data_path(), opt.verbose); !log)
             engine::log_line("trail-arena: " + log.error + "; the log stays on the terminal");
     }
     GAME_SUPER::Class_Init();
-    if (replayer) {
-        if (const auto placed = replayer->place_profile(); !placed) {
+    if (replayer_) {
+        if (const auto placed = replayer_->place_profile(); !placed) {
             std::fprintf(stderr, "trail-arena: %s\n", placed.error.c_str());
             return 3;
         }
     }
-    std::optional<Recorder> recorder;
-    if (!opt.record.empty()) recorder.emplace(opt.record, seed, start_scene);
+    if (!opt.record.empty() || (kInPage && !replayer_)) recorder_.emplace(opt.record, seed, start_scene);
 
     content::ContentOptions content_options;
     content_options.autoplay = opt.autoplay;
     content_options.bonus = opt.bonus;
     content_options.name = opt.name;
     content::configure(world, content_options);
-    // Headless runs prepare background loads on the game thread, so a seed replays exactly.
-    engine::scenes(world).set_threaded(!opt.headless);
+    // Headless runs prepare background loads on the game thread, so a seed replays exactly; so
+    // does a browser's page, which has no threads.
+    engine::scenes(world).set_threaded(!opt.headless && !kInPage);
     content::load_profile_for_start_scene(world, start_scene);
     // Windowed only, and before the first scene: it lends the scenes their sound button.
-    std::optional<Presentation> presentation;
 #if TA_HAVE_GFX
-    if (!opt.headless) presentation.emplace(opt);
+    if (!opt.headless) presentation_.emplace(opt);
 #endif
     engine::scenes(world).load(start_scene);
     engine::scenes(world).apply_pending();
 
-    Drive drive{recorder ? &*recorder : nullptr, replayer ? &*replayer : nullptr, opt.bonus, {}, false};
-    if (recorder) recorder->attach(world);
-    if (replayer) replayer->attach(world);
+    drive_ = Drive{recorder_ ? &*recorder_ : nullptr, replayer_ ? &*replayer_ : nullptr, opt.bonus, {}, false};
+    if (recorder_) recorder_->attach(world);
+    if (replayer_) replayer_->attach(world);
 
-    int status = 0;
     if (opt.headless) {
         if (!opt.screenshot.empty()) engine::log_line("--screenshot needs a window; no screenshot taken headless");
-        run_frames(world, opt, [&](float& dt) { return drive.before(world, dt); }, [&] { return drive.after(); });
     } else {
-        status = run_windowed(world, opt, drive, *presentation);
+        status_ = open_window();
     }
+    return -1;
+}
+
+bool Run::frame(bool draw) {
+    if (status_ || (opt_.frames && frames_run_ >= *opt_.frames)) return false;
+    float dt = kHeadlessDt;
+    if (!before_frame(dt)) return false;
+    world_.step(dt);
+    ++frames_run_;
+    if (!after_frame(draw)) return false;
+    return !(platform::quit_requested() || content::autoplay_finished());
+}
+
+int Run::finish() {
+    int status = status_;
+#if TA_HAVE_GFX
+    if (window_) {
+        presentation_->finish(*window_);
+        if (!opt_.screenshot.empty()) {
+            if (const auto saved = window_->save_screenshot(world_, opt_.screenshot); !saved) {
+                std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", saved.error.c_str());
+                status = 6;
+            }
+        }
+    }
+#endif
     // A stop signal ends a replay or a headless run at once: nothing is compared or written, a
     // replay's temporary folder goes with the replayer, and the exit says which signal it was. A
     // window told to stop closes as if its close button was pressed.
-    if (const int sig = platform::stop_signal(); sig && (replayer || opt.headless)) return 128 + sig;
-    if (!load_failure.empty()) {
-        std::fprintf(stderr, "trail-arena: %s\n", load_failure.c_str());
+    if (const int sig = platform::stop_signal(); sig && (replayer_ || opt_.headless)) return 128 + sig;
+    if (!load_failure_.empty()) {
+        std::fprintf(stderr, "trail-arena: %s\n", load_failure_.c_str());
         return kExitGameDataBroken;
     }
-    if (replayer && !status) {
+    if (replayer_ && !status) {
         // A replay cut short by --frames or a closed window has nothing to compare.
-        if (!drive.went_off && !replayer->has_frame()) {
-            if (auto end = replayer->check_end(world); !end) {
-                drive.error = std::move(end.error);
-                drive.went_off = true;
+        if (!drive_.went_off && !replayer_->has_frame()) {
+            if (auto end = replayer_->check_end(world_); !end) {
+                drive_.error = std::move(end.error);
+                drive_.went_off = true;
             }
         }
-        if (drive.went_off) {
-            std::fprintf(stderr, "trail-arena: %s: %s\n", opt.replay.c_str(), drive.error.c_str());
+        if (drive_.went_off) {
+            std::fprintf(stderr, "trail-arena: %s: %s\n", opt_.replay.c_str(), drive_.error.c_str());
             status = kExitReplayWentOff;
         }
     }
-    if (recorder && !status) {
-        if (const auto written = recorder->finish(world); !written) {
+    if (recorder_ && !opt_.record.empty() && !status) {
+        if (const auto written = recorder_->finish(world_); !written) {
             std::fprintf(stderr, "trail-arena: %s\n", written.error.c_str());
             status = kExitRecordingUnwritable;
         }
     }
-    nlohmann::json shown;
-#if TA_HAVE_GFX
-    if (presentation) shown = presentation->state();
-#endif
-    if (!opt.dump_state.empty() && !write_state(world, opt.dump_state, shown)) status = status ? status : 4;
+    if (!opt_.dump_state.empty() && !write_state(opt_.dump_state, state_text())) status = status ? status : 4;
     return status ? status : content::autoplay_status();
 }
 
-namespace {
+std::string Run::state_text() const {
+    nlohmann::json shown;
+#if TA_HAVE_GFX
+    if (presentation_) shown = presentation_->state();
+#endif
+    return state_json(world_, shown);
+}
 
 #if TA_HAVE_GFX
-int run_windowed(engine::World& world, const Options& opt, Drive& drive, Presentation& presentation) {
-    engine::gfx::Window window;
-    engine::gfx::WindowOptions shape = presentation.window_options();
-    shape.keep_shown_frame = !opt.screenshot.empty();
+int Run::open_window() {
+    engine::gfx::Window& window = window_.emplace();
+    engine::gfx::WindowOptions shape = presentation_->window_options();
+    shape.keep_shown_frame = !opt_.screenshot.empty();
     if (const auto opened = window.open(shape); !opened) {
         std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", opened.error.c_str());
+        window_.reset();
         return 5;
     }
-    if (opt.fullscreen) window.toggle_fullscreen();   // this run only: the windowed size is still remembered
-    window.on_escape = [&world] { content::on_escape(world); };
+    if (opt_.fullscreen) window.toggle_fullscreen();   // this run only: the windowed size is still remembered
+    window.on_escape = [this] { content::on_escape(world_); };
     window.stop_requested = platform::quit_requested;
-    window.feed_input = !drive.replayer;
-    present::Presenter presenter;   // the window's looks; headless runs never make one
-    window.set_decor(&presenter.decor());
-    presentation.start(window);
-    run_frames(
-        world, opt,
-        [&](float& dt) {
-            if (!window.poll_events(world)) return false;
-            // Whole microseconds: what a recording keeps, so recorded or not a run steps alike.
-            dt = engine::whole_microseconds(window.frame_dt());
-            if (!drive.before(world, dt)) return false;
-            presentation.before_step(world, window, dt);
-            return true;
-        },
-        [&] {
-            if (!drive.after()) return false;
-            presenter.update(world, window.frame_dt(), window.drawable_size());
-            window.render(world);
-            presentation.after_render(world, window);
-            return true;
-        });
-    presentation.finish(window);
-    if (!opt.screenshot.empty()) {
-        if (const auto saved = window.save_screenshot(world, opt.screenshot); !saved) {
-            std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", saved.error.c_str());
-            return 6;
-        }
-    }
+    window.feed_input = !drive_.replayer;
+    presenter_.emplace();
+    window.set_decor(&presenter_->decor());
+    presentation_->start(window);
     return 0;
 }
+
+bool Run::before_frame(float& dt) {
+    if (window_) {
+        if (!window_->poll_events(world_)) return false;
+        // Whole microseconds: what a recording keeps, so recorded or not a run steps alike.
+        dt = fixed_dt_ ? kHeadlessDt : engine::whole_microseconds(window_->frame_dt());
+    }
+    if (!drive_.before(world_, dt)) return false;
+    if (window_) presentation_->before_step(world_, *window_, dt);
+    return true;
+}
+
+bool Run::after_frame(bool draw) {
+    if (!drive_.after()) return false;
+    if (window_) {
+        presenter_->update(world_, fixed_dt_ ? kHeadlessDt : window_->frame_dt(), window_->drawable_size());
+        if (draw) {
+            window_->render(world_);
+            presentation_->after_render(world_, *window_);
+        }
+    }
+    return true;
+}
 #else
-int run_windowed(engine::World&, const Options&, Drive&, Presentation&) {
+int Run::open_window() {
     std::fprintf(stderr, "trail-arena: this build has no window; run with --headless\n");
     return 5;
 }
+
+bool Run::before_frame(float& dt) { return drive_.before(world_, dt); }
+bool Run::after_frame(bool) { return drive_.after(); }
 #endif
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+#include "page.h"
+#endif
+
+int main(int argc, char** argv) {
+    // The page's run outlives main(): its frames come from the browser after main has returned.
+    auto* run = new Run;
+    if (const int code = run->setup(std::vector<std::string>(argv + 1, argv + argc)); code >= 0) {
+        delete run;
+        return code;
+    }
+#ifdef __EMSCRIPTEN__
+    if (!run->headless()) {
+        page::run_frames({[run](bool draw) { return run->frame(draw); }, [run] { return run->finish(); },
+                          [run] { return run->state_text(); }, [run] { return run->recording_so_far(); },
+                          [run] { run->use_fixed_frames(); }});
+        return 0;
+    }
+#endif
+    while (run->frame()) {
+    }
+    const int status = run->finish();
+    delete run;
+    return status;
+}

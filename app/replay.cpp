@@ -136,9 +136,14 @@ void Recorder::note_result(bool bonus) {
     rec_.bonus = bonus;
 }
 
+std::string Recorder::bytes(const engine::World& world) const {
+    engine::Recording so_far = rec_;
+    so_far.end_digest = end_state_digest(world);
+    return engine::encode_recording(so_far);
+}
+
 engine::Status Recorder::finish(const engine::World& world) {
-    rec_.end_digest = end_state_digest(world);
-    const std::string bytes = engine::encode_recording(rec_);
+    const std::string bytes = this->bytes(world);
     // A new file under a unique name beside it, renamed over it: a link planted anywhere near is
     // replaced, never written through.
     const platform::FileSave saved = platform::save_file_atomically(path_, bytes, platform::max_recording_file_size);

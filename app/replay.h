@@ -39,6 +39,8 @@ public:
     void note_result(bool bonus);        // the autopilot printed the result before this frame
     // Writes the file (all at once, so a failed write leaves no half file).
     engine::Status finish(const engine::World& world);
+    // The recording of the frames run so far, ending in the state the world is in now.
+    std::string bytes(const engine::World& world) const;
 
 private:
     engine::RecordedFrame& current();   // the entry of the frame the world is running

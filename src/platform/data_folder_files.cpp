@@ -106,11 +106,21 @@ std::string utc_stamp() {
 
 // A rename that fails with EEXIST instead of replacing what is there.
 int rename_no_replace(const char* from, const char* to) {
+#ifdef __EMSCRIPTEN__
+    // A browser's file system is this page's alone and has neither the flag nor hard links; no
+    // other program can make the name between the look and the rename.
+    if (::access(to, F_OK) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from, to);
+#else
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
     // A file system without that flag: a hard link is never made over an existing name either.
     if (::link(from, to) != 0) return -1;
     return ::unlink(from);
+#endif
 }
 
 int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }

@@ -10,6 +10,11 @@ namespace {
 std::string find_installed_data_dir() {
     namespace fs = std::filesystem;
     std::error_code ec;
+#ifdef __EMSCRIPTEN__
+    // The page's data is packed at this path; a build run under node reads the build tree's.
+    const fs::path packed = "/trail-arena";
+    return fs::is_directory(packed / "arenas", ec) ? packed.string() : std::string();
+#endif
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     // The layout this program was built for, then the two usual ones: bin/ beside share/trail-arena,

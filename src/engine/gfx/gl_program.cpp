@@ -18,7 +18,8 @@ std::string info_log(GLuint id, void (*get_iv)(GLuint, GLenum, GLint*), void (*g
 
 Result<GLuint> compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* parts[] = {kShaderHeader, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);

@@ -1,6 +1,5 @@
 #include "engine/gfx/scene_renderer.h"
 
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <array>
@@ -104,7 +103,7 @@ void main() {
 
 // Soft round discs on the ground, one quad each: alpha falls off towards the rim (and towards the
 // hole of a ring).
-const char* const kSpotVertexShader = R"(#version 330 core
+const char* const kSpotVertexShader = R"(
 layout(location = 0) in vec2 a_corner;
 layout(location = 1) in vec4 i_place;   // centre x, y, z and radius
 layout(location = 2) in vec4 i_color;
@@ -122,7 +121,7 @@ void main() {
 }
 )";
 
-const char* const kSpotFragmentShader = R"(#version 330 core
+const char* const kSpotFragmentShader = R"(
 in vec2 v_local;
 in vec4 v_color;
 in float v_inner;
@@ -154,7 +153,7 @@ struct MeshProgram {
 };
 
 Result<GLuint> link_surface_program(int surface) {
-    const std::string head = "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n";
+    const std::string head = "#define SURFACE " + std::to_string(surface) + "\n";
     return link_program((head + kVertexShader).c_str(), (head + kFragmentShader).c_str());
 }
 

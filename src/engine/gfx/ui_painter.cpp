@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include "engine/gfx/gl.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -183,7 +184,7 @@ bool UiPainter::init() {
     io.IniFilename = nullptr;   // nothing of ImGui's own is saved
     io.LogFilename = nullptr;
     fonts_.init();
-    if (!ImGui_ImplOpenGL3_Init("#version 330 core") || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
+    if (!ImGui_ImplOpenGL3_Init(kGlslVersion) || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         ImGui::DestroyContext();
         return false;
     }

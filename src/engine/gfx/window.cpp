@@ -1,7 +1,6 @@
 #include "engine/gfx/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/core/object.h"
+#include "engine/gfx/gl.h"
 #include "engine/gfx/pads.h"
 #include "engine/gfx/scene_renderer.h"
 #include "engine/gfx/ui_painter.h"
@@ -146,6 +146,9 @@ struct Window::State {
 
     // Holds the frame back to 60 Hz unless vsync already did.
     void pace() {
+#ifdef __EMSCRIPTEN__
+        return;   // the page's animation frame paces; a browser's main thread never sleeps
+#endif
         if (!paced) {
             // Measured frames: wait for the drawing itself, which a software driver may otherwise
             // put off until its queue fills, a few frames later.
@@ -276,9 +279,15 @@ Status Window::open(const WindowOptions& options) {
     // Gamepads are a bonus: a system without them plays on.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log_line(std::string("no gamepads: ") + SDL_GetError());
     else s.pads.open_all();
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);   // WebGL2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     // A size asked for (or remembered) larger than the display would only cost memory and frames.
@@ -300,14 +309,18 @@ Status Window::open(const WindowOptions& options) {
     if (!s.context) {
         const std::string why = SDL_GetError();
         close();
-        return Status::fail("cannot create an OpenGL 3.3 core context: " + why);
+        return Status::fail("cannot create an OpenGL context (" + std::string(kGlslVersion) + "): " + why);
     }
     SDL_GL_MakeCurrent(s.window, s.context);
     s.paced = options.paced;
     s.pause_when_away = options.pause_when_away;
     s.capture_dir = options.capture_dir;
     s.keep_shown = options.keep_shown_frame;
+#ifdef __EMSCRIPTEN__
+    s.vsync = true;   // the page draws on the browser's animation frame, the display's rate
+#else
     s.vsync = options.paced && options.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+#endif
     if (!s.vsync) {
         if (options.paced && options.vsync) log_line(std::string("no vsync: ") + SDL_GetError() + "; pacing to 60 Hz");
         SDL_GL_SetSwapInterval(0);
