@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
 #include "profile/profile_bundle.h"
 
@@ -36,4 +40,23 @@ int import_profile_from(const std::string& data_folder, const std::string& file)
     }
     std::printf("imported the profile from %s; the files it replaced are kept as .bak\n", file.c_str());
     return 0;
+}
+
+bool menu_shown(const engine::World& world) {
+    const auto& scenes = world.loaded_scenes();
+    return scenes.size() == 1 && scenes.front()->name() == "Main";
+}
+
+engine::Result<std::vector<std::uint8_t>> export_profile_now() {
+    return profile::export_profile(platform::persistent_data_path());
+}
+
+engine::Status import_profile_in_menu(engine::World& world, std::span<const std::uint8_t> bundle) {
+    if (!menu_shown(world)) return engine::Status::fail("a profile is imported from the main menu");
+    if (!platform::data_folder_writable()) return engine::Status::fail("progress cannot be saved right now, so nothing can be imported");
+    if (const auto imported = profile::import_profile(platform::persistent_data_path(), bundle); !imported)
+        return imported;
+    engine::log_line("imported a profile; the files it replaced are kept as .bak");
+    engine::scenes(world).load("Main");
+    return engine::Status::ok();
 }

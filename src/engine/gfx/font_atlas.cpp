@@ -15,7 +15,11 @@
 namespace engine::gfx {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+constexpr const char* kFontFile = "TrailArenaGothic.ttf";   // the page's cut-down copy of it
+#else
 constexpr const char* kFontFile = "NanumGothic.ttf";
+#endif
 constexpr int kDefaultPixels = 24;
 }
 
