@@ -32,6 +32,9 @@ class Presentation {};
 #include "platform/quit.h"
 #include "profile/profile_state.h"
 #include "profile_transfer.h"
+#ifdef __EMSCRIPTEN__
+#include "profile_page.h"
+#endif
 #include "replay.h"
 
 namespace {
@@ -266,6 +269,9 @@ int Run::setup(const std::vector<std::string>& args) {
 #endif
     engine::scenes(world).load(start_scene);
     engine::scenes(world).apply_pending();
+#ifdef __EMSCRIPTEN__
+    attach_page_profile(world);   // the page's export and import of the profile
+#endif
 
     drive_ = Drive{recorder_ ? &*recorder_ : nullptr, replayer_ ? &*replayer_ : nullptr, opt.bonus, {}, false};
     if (recorder_) recorder_->attach(world);
