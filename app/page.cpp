@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/quit.h"
+
 namespace page {
 
 namespace {
@@ -25,14 +27,16 @@ struct Page {
 Page* the_page = nullptr;   // lives as long as the page
 
 EM_JS(void, tell_page_ready, (), { if (Module.taReady) Module.taReady(); });
-EM_JS(void, tell_page_ended, (int code), { if (Module.taEnded) Module.taEnded(code); });
+EM_JS(void, tell_page_ended, (int code, int closed), { if (Module.taEnded) Module.taEnded(code, closed); });
 EM_JS(int, page_fast_frames, (), { return Module.taFastFrames | 0; });
 
 void end(int code) {
     emscripten_cancel_main_loop();
     std::fflush(stdout);
     std::fflush(stderr);
-    tell_page_ended(code);
+    // Only the game's own quit leaves the page saying it was closed; a run that ended by itself
+    // (autoplay, a replay, --frames) keeps its last picture, the result panel among them.
+    tell_page_ended(code, platform::quit_requested() ? 1 : 0);
 }
 
 bool run_frame(Page& p, bool draw) {

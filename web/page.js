@@ -85,9 +85,9 @@
     printErr: (text) => console.info(text),
     taFastFrames: line.fast ? 8 : 0,
     taReady: () => resolveReady(),
-    taEnded: (code) => {
+    taEnded: (code, closed) => {
       ended(code);
-      say('The game was closed.', 'Start again', () => location.reload());
+      if (closed) say('The game was closed.', 'Start again', () => location.reload());
     },
     onExit: (code) => ended(code),
     onAbort: (what) => {

@@ -33,12 +33,16 @@ protected:
     int run(const std::string& game_args, const std::string& actions) {
         std::ofstream(dir.file("run.sh"))
             << "openbox >/dev/null 2>&1 &\nsleep 0.5\n"
+            // Asks for focus until the window manager says the window has it: on a loaded machine
+            // openbox may not be up yet, and keys sent to no window are lost.
+            << "focus() { i=0; while [ \"$(xdotool getactivewindow 2>/dev/null)\" != \"$1\" ] && [ $i -lt 150 ]; do "
+               "xdotool windowactivate \"$1\" >/dev/null 2>&1; sleep 0.1; i=$((i+1)); done; }\n"
             << "t0=$(date +%s%N)\n"
             << "SDL_AUDIODRIVER=dummy " << TA_PROGRAM << " --data-dir " << dir.file("data") << " --record "
             << dir.file("run.rec") << " --dump-state " << dir.file("state.json") << " " << game_args << " &\n"
             << "p=$!\n"
             << "w=$(xdotool search --sync --onlyvisible --name 'Trail Arena' | head -n 1)\n"
-            << "xdotool windowactivate --sync $w; sleep 1\n"
+            << "focus $w; sleep 1\n"
             << actions << "\n"
             << "wait $p; rc=$?\n"
             << "echo $t0 $(date +%s%N) > " << dir.file("wall.txt") << "\n"
@@ -76,7 +80,7 @@ protected:
 
 TEST_F(Desktop, MinimisedTheMatchWaitsAndComesBackWithANormalFrame) {
     ASSERT_EQ(run("--scene MAP_1 --seed 3 --window 640x360",
-                  "sleep 1; xdotool windowminimize --sync $w; sleep 4; xdotool windowactivate --sync $w; sleep 1.5; "
+                  "sleep 1; xdotool windowminimize --sync $w; sleep 4; focus $w; sleep 1.5; "
                   "kill -TERM $p"),
               0)
         << log();
@@ -100,7 +104,7 @@ TEST_F(Desktop, OutOfFocusTheMatchWaitsAndADragHeldLetsGo) {
                               " --window 320x180 --frames 150";
     ASSERT_EQ(run("--scene MAP_1 --seed 4 --window 640x360",
                   "xdotool mousemove --window $w 300 200 mousedown 1; sleep 0.5; " + other +
-                      "; sleep 0.5; xdotool windowactivate --sync $w; sleep 1; xdotool mouseup 1; sleep 0.5; kill -TERM $p"),
+                      "; sleep 0.5; focus $w; sleep 1; xdotool mouseup 1; sleep 0.5; kill -TERM $p"),
               0)
         << log();
     const engine::Recording rec = recording();
@@ -119,7 +123,7 @@ TEST_F(Desktop, OutOfFocusTheMatchWaitsAndADragHeldLetsGo) {
 // Arrow keys steer as a drag from the centre of the window; the runner heads the way they point.
 TEST_F(Desktop, ArrowKeysSteerTheRunner) {
     ASSERT_EQ(run("--scene MAP_1 --seed 5 --window 640x360 --frames 300",
-                  "xdotool keydown Up; sleep 0.5; xdotool keyup Up; sleep 0.3; xdotool keydown Left; sleep 0.8; "
+                  "xdotool keydown Up; sleep 0.5; xdotool keyup Up; sleep 0.6; xdotool keydown Left; sleep 0.8; "
                   "xdotool keyup Left; xdotool keydown a; sleep 0.3"),
               0)
         << log();
