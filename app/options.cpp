@@ -112,7 +112,7 @@ namespace {
 enum class Kind { flag, value };
 
 // Every option, how it is given and what it does to the options.
-struct Spec {
+struct OptionRule {
     const char* name;
     Kind kind;
     // Takes the value (or nothing, for a flag); a non-empty return is why the value is refused.
@@ -125,7 +125,7 @@ std::string file_name(std::string& into, const char* option, const std::string& 
     return {};
 }
 
-const Spec kSpecs[] = {
+const OptionRule kOptionRules[] = {
     {"--headless", Kind::flag, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
     {"--autoplay", Kind::flag, [](Options& o, const std::string&) { o.autoplay = true; return std::string(); }},
     {"--bonus", Kind::flag, [](Options& o, const std::string&) { o.bonus = true; return std::string(); }},
@@ -191,9 +191,9 @@ const Spec kSpecs[] = {
      [](Options& o, const std::string& v) { return file_name(o.import_profile, "--import-profile", v); }},
 };
 
-const Spec* find_spec(const std::string& name) {
-    for (const Spec& spec : kSpecs)
-        if (name == spec.name) return &spec;
+const OptionRule* find_rule(const std::string& name) {
+    for (const OptionRule& rule : kOptionRules)
+        if (name == rule.name) return &rule;
     return nullptr;
 }
 
@@ -212,10 +212,10 @@ engine::Result<Options> parse_options(const std::vector<std::string>& args) {
         }
         const std::size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
         const std::string name = a.substr(0, eq);
-        const Spec* spec = find_spec(name);
-        if (!spec) return Parsed::fail("unknown argument \"" + name + "\"");
+        const OptionRule* rule = find_rule(name);
+        if (!rule) return Parsed::fail("unknown argument \"" + name + "\"");
         std::string value;
-        if (spec->kind == Kind::flag) {
+        if (rule->kind == Kind::flag) {
             if (eq != std::string::npos) return Parsed::fail(name + " takes no value");
         } else if (eq != std::string::npos) {
             value = a.substr(eq + 1);
@@ -227,7 +227,7 @@ engine::Result<Options> parse_options(const std::vector<std::string>& args) {
                 return Parsed::fail(name + " needs a value");
             value = args[++i];
         }
-        if (const std::string refused = spec->apply(out, value); !refused.empty()) return Parsed::fail(refused);
+        if (const std::string refused = rule->apply(out, value); !refused.empty()) return Parsed::fail(refused);
         given.push_back(name);
     }
     if (!out.replay.empty()) {
