@@ -51,7 +51,8 @@ const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: join(scratch, 'browser'),   // one browser profile: its IndexedDB and service worker persist
-  args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  // Chromium's sandbox refuses to start as root (CI containers); everyone else keeps it.
+  args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 });
 
 // A tab on the page; console errors are counted, log lines kept.
