@@ -10,7 +10,10 @@
 #include "engine/core/object.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
+#include "engine/ui/widgets.h"
+#include "frontend/Store.h"
 #include "hud/GAME_MENU.h"
+#include "match/GAME_SUPER.h"
 #include "match/Player.h"
 #include "match/Player_Control.h"
 #include "match/Plus_Item.h"
@@ -166,6 +169,28 @@ std::string death_words(match_events::Touched touched, const std::string& team) 
     case match_events::Touched::Nothing: break;
     }
     return "Hit by " + team + "'s trail";
+}
+
+namespace {
+
+void add_pieces(const engine::Object& o, Vec3 position, engine::Quat rotation, Vec3 scale, std::vector<engine::gfx::Piece>& out) {
+    for (const auto& c : o.components())
+        if (const auto* r = dynamic_cast<const engine::MeshRenderer*>(c.get()); r && r->visible)
+            out.push_back({r->mesh, position, rotation, scale, r->draw_color()});
+    for (const engine::Object* child : o.children()) {
+        if (!child->active_self() || child->destroyed()) continue;
+        const engine::Transform& t = child->transform();
+        add_pieces(*child, position + rotation * (scale * t.local_position()), rotation * t.local_rotation(), scale * t.local_scale(),
+                   out);
+    }
+}
+
+}  // namespace
+
+std::vector<engine::gfx::Piece> model_pieces(const engine::Object& root) {
+    std::vector<engine::gfx::Piece> out;
+    add_pieces(root, Vec3(0.f), engine::identity_rotation(), Vec3(1.f), out);
+    return out;
 }
 
 bool segment_flashed(double left) {
@@ -340,6 +365,25 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
                                Color(1.f), false, kDeathWordsScale});
     update_death(world, dt);
     update_camera(world, human, dt);
+    picture_skins(world);
+}
+
+void Presenter::picture_skins(const engine::World& world) {
+    const Store* store = world.find_first<Store>();
+    const engine::Object* models = store ? store->m_taget.get() : nullptr;
+    if (!models) return;
+    const int worn = GAME_SUPER::SelectPlayer_num >= 1 && GAME_SUPER::SelectPlayer_num <= GAME_SUPER::Skin_count
+                         ? GAME_SUPER::SelectPlayer_num
+                         : 1;   // what a runner wears for a number without a skin
+    for (std::size_t i = 0; i < store->select_btn.size(); ++i) {
+        const engine::Button* button = store->select_btn[i].get();
+        const int skin = int(i) + 1;
+        const engine::Object* model = models->child(store_rule::model_name(skin));
+        if (!button || !model) continue;
+        const engine::Image* image = button->object().get<engine::Image>();
+        decor_.thumbnails.push_back({&button->object(), skin, model_pieces(*model),
+                                     image && image->color == Store::kLockedColor, skin == worn});
+    }
 }
 
 void Presenter::update_death(const engine::World& world, float dt) {

@@ -6,7 +6,8 @@
 // driver makes one, so headless runs neither listen nor change. Its randomness is its own.
 //
 // The human's death holds the view on the spot (a shake, a slow zoom), names the cause over it and
-// fades the result panel in, so the moment reads before the panel covers it.
+// fades the result panel in, so the moment reads before the panel covers it. In the store, each
+// skin button shows its skin's model, the worn one marked and the locked ones dimmed.
 //
 //   update(world, dt)    after the world's step, with the frame's wall time
 //   decor()              what the window draws on top of the world
@@ -56,6 +57,10 @@ engine::Vec2 screen_point(const engine::gfx::View& v, engine::Vec3 p, float aspe
 // Eases a view towards another: a fraction 1 - e^(-rate * dt) of the way each frame.
 engine::gfx::View ease(const engine::gfx::View& from, const engine::gfx::View& to, float rate, float dt);
 
+// The meshes of the model under `root`, placed about the root's own origin (whether or not the
+// root itself is shown).
+std::vector<engine::gfx::Piece> model_pieces(const engine::Object& root);
+
 // A segment with `left` seconds of life shows its blink (flashed) or not.
 bool segment_flashed(double left);
 
@@ -99,6 +104,7 @@ private:
     void update_camera(const engine::World& world, const engine::Object* human, float dt);
     void update_particles(float dt);
     void update_death(const engine::World& world, float dt);
+    void picture_skins(const engine::World& world);
 
     engine::gfx::Decor decor_;
     std::vector<Particle> particles_;

@@ -142,6 +142,57 @@ TEST_F(Window, ANewSceneIsFirstShownAfterItsCreationSteps) {
     EXPECT_TRUE(menu_seen) << "the menu never came in";
 }
 
+// The store's buttons picture their skins' models over the buttons' own colours; the one worn
+// (skin 1 in a fresh profile) is framed. At 1280x720 the canvas is drawn 1:1: eight buttons of
+// 120x100 a row, 132 apart, the grid 30 above the bottom.
+TEST_F(Window, TheStoreButtonsPictureTheirSkinsAndMarkTheWornOne) {
+    const Image img = shoot("--scene Store --frames 10", dir_);
+    ASSERT_TRUE(img.pixels) << "no screenshot";
+    ASSERT_EQ(img.w, 1280);
+    struct Seen {
+        int model = 0;          // pixels far from the button's colour
+        double rgb[3] = {};     // their mean colour
+        int framed = 0;         // edge pixels that are white
+    };
+    auto look = [&](int s) {
+        const int col = (s - 1) % 8, row = (s - 1) / 8;
+        const int x0 = 640 + 132 * (col - 4) + 6, y0 = 720 - 30 - 212 + 112 * row;
+        const int fill[3] = {s <= 8 ? 255 : 128, s <= 8 ? 204 : 128, s <= 8 ? 77 : 128};
+        Seen seen;
+        for (int y = y0 + 6; y < y0 + 94; ++y)
+            for (int x = x0 + 6; x < x0 + 114; ++x) {
+                const unsigned char* p = img.at(x, y);
+                if (std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) < 90) continue;
+                ++seen.model;
+                for (int c = 0; c < 3; ++c) seen.rgb[c] += p[c];
+            }
+        for (double& c : seen.rgb) c /= std::max(seen.model, 1);
+        for (int y = y0 + 20; y < y0 + 80; ++y) {
+            const unsigned char* p = img.at(x0 + 3, y);
+            seen.framed += p[0] > 230 && p[1] > 230 && p[2] > 230;
+        }
+        return seen;
+    };
+    for (int s = 1; s <= 16; ++s) {
+        const Seen seen = look(s);
+        SCOPED_TRACE(testing::Message() << "skin " << s << ": " << seen.model << " model pixels, mean " << seen.rgb[0] << " "
+                                        << seen.rgb[1] << " " << seen.rgb[2] << ", " << seen.framed << " framed");
+        EXPECT_GT(seen.model, 1200) << "a model drawn in the button";
+        EXPECT_EQ(seen.framed > 50, s == 1) << "only the worn skin is framed";
+    }
+    // Each pictures its own skin: red, blue and green bodies.
+    struct Hue {
+        int skin, channel;
+    };
+    for (const Hue h : {Hue{2, 0}, Hue{3, 2}, Hue{4, 1}}) {
+        const Seen seen = look(h.skin);
+        for (int c = 0; c < 3; ++c)
+            if (c != h.channel) {
+                EXPECT_GT(seen.rgb[h.channel], seen.rgb[c]) << "skin " << h.skin;
+            }
+    }
+}
+
 // Every frame of a replayed stretch of a match, trail blasts and all: no frame flashes brighter
 // or darker than both its neighbours, and no band of one colour runs across the picture.
 TEST_F(Window, AReplayedMatchHasNoFlashesOrBands) {

@@ -7,6 +7,12 @@
 
 #include "engine/core/dump.h"
 #include "engine/core/renderer.h"
+#include "engine/ui/ui_actions.h"
+#include "engine/ui/widgets.h"
+#include "content/scene_menu.h"
+#include "content/scene_store.h"
+#include "frontend/Store.h"
+#include "frontend/frontend_test_support.h"
 #include "match/Player_Control.h"
 #include "match/match_scene.h"
 #include "present/presenter.h"
@@ -266,6 +272,77 @@ TEST(DeathWords, NameWhatKilledTheHuman) {
         {Touched::Runner, "", "Hit by a trail"},
     };
     for (const auto& c : cases) EXPECT_EQ(present::death_words(c.touched, c.team), c.words);
+}
+
+// A model is pictured as it would stand at the origin: every shown mesh below its root, where the
+// engine's own transforms put it, whether or not the root itself is shown.
+TEST(ModelPieces, PlaceEveryShownMeshAsTheTransformsDo) {
+    engine::World w;
+    engine::Object& root = w.create_object("Model");
+    root.transform().set_local_position({3.f, 0.f, 0.f});
+    root.set_active(false);
+    engine::Object& body = w.create_object("Body", &root);
+    body.transform().set_local_position({0.f, 1.f, 0.f});
+    body.transform().set_local_rotation(engine::euler_degrees(0.f, 90.f, 0.f));
+    body.transform().set_local_scale({2.f, 1.f, 2.f});
+    body.add<engine::MeshRenderer>().mesh = engine::MeshKind::Capsule;
+    engine::Object& hat = w.create_object("Hat", &body);
+    hat.transform().set_local_position({0.5f, 0.4f, 0.f});
+    auto& cone = hat.add<engine::MeshRenderer>();
+    cone.mesh = engine::MeshKind::Cone;
+    cone.material().color = {0.2f, 0.4f, 0.9f, 1.f};
+    engine::Object& hidden = w.create_object("Hidden", &root);
+    hidden.add<engine::MeshRenderer>();
+    hidden.set_active(false);
+    w.create_object("Unseen", &root).add<engine::MeshRenderer>().visible = false;
+
+    const std::vector<engine::gfx::Piece> pieces = present::model_pieces(root);
+    ASSERT_EQ(pieces.size(), 2u);
+    const engine::Object* parts[] = {&body, &hat};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const engine::Transform& t = parts[i]->transform();
+        EXPECT_LT(glm::length(pieces[i].position - (t.position() - Vec3(3.f, 0.f, 0.f))), 1e-5f) << parts[i]->name;
+        EXPECT_LT(glm::length(pieces[i].scale - t.lossy_scale()), 1e-5f) << parts[i]->name;
+        EXPECT_GT(std::abs(glm::dot(pieces[i].rotation, t.rotation())), 1.f - 1e-5f) << parts[i]->name;
+        EXPECT_EQ(pieces[i].mesh, parts[i]->get<engine::MeshRenderer>()->mesh);
+        EXPECT_EQ(pieces[i].color, parts[i]->get<engine::MeshRenderer>()->draw_color());
+    }
+}
+
+// In the store each skin button pictures its own skin's model; the worn skin is marked (skin 1
+// for a stored number without a skin) and the buttons the store greyed are dimmed.
+class PresenterStore : public frontend_test::FrontEnd {};
+
+TEST_F(PresenterStore, EverySkinButtonPicturesItsSkinTheWornMarkedTheLockedDimmed) {
+    struct Case {
+        int32_t total, stored_skin, marked, first_locked;
+    };
+    const Case cases[] = {{0, 5, 5, 9}, {10000, 9, 9, 10}, {80000, 40, 1, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "total " << c.total << ", skin " << c.stored_skin);
+        write_int("Total_Score.dat", c.total);
+        write_int("selectplayer.dat", c.stored_skin);
+        open("Main");
+        ASSERT_TRUE(engine::press_button(world, content::menu_names::kStore));
+        step();
+        Presenter p;
+        p.update(world, frontend_test::kDt);
+        const Store* store = world.find_first<Store>();
+        ASSERT_NE(store, nullptr);
+        const auto& pictures = p.decor().thumbnails;
+        ASSERT_EQ(pictures.size(), std::size_t(GAME_SUPER::Skin_count));
+        for (int s = 1; s <= GAME_SUPER::Skin_count; ++s) {
+            const engine::gfx::Thumbnail& t = pictures[std::size_t(s - 1)];
+            EXPECT_EQ(t.widget, store->m_select->child(content::skin_button_name(s))) << s;
+            EXPECT_EQ(t.id, s);
+            EXPECT_EQ(t.marked, s == c.marked) << s;
+            EXPECT_EQ(t.dimmed, s >= c.first_locked) << s;
+            const engine::Object* body = store->m_taget->child(GAME_SUPER::skin_model_name(s))->child("Body");
+            const engine::Color body_colour = body->get<engine::MeshRenderer>()->draw_color();
+            EXPECT_TRUE(std::any_of(t.model.begin(), t.model.end(), [&](const auto& piece) { return piece.color == body_colour; }))
+                << "skin " << s << " in its own colours";
+        }
+    }
 }
 
 // Two worlds from one seed, one with a presenter watching every frame: the same game state.

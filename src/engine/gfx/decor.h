@@ -59,6 +59,14 @@ struct Chevron {                   // a flat arrow on the screen at a world poin
     Color color{1.f};
 };
 
+struct Thumbnail {                 // a small picture of a model inside a widget's rectangle
+    const Object* widget = nullptr;   // drawn over its image, under its texts
+    int id = 0;                    // pictured once per id: an id always stands for the same model
+    std::vector<Piece> model;      // the model's meshes, placed about its own origin
+    bool dimmed = false;           // drawn darker: not to be had yet
+    bool marked = false;           // framed and ticked: the one in use
+};
+
 struct Decor {
     std::optional<View> view;
     std::unordered_map<const Object*, Restyle> restyle;
@@ -66,6 +74,7 @@ struct Decor {
     std::vector<Spot> spots;
     std::vector<Label> labels;
     std::vector<Chevron> chevrons;
+    std::vector<Thumbnail> thumbnails;
     std::vector<Label> warm;       // not drawn: texts and sizes a later frame may show, made ready now
     // Widgets drawn fainter, with everything below them (a panel fading in); their own colours stay.
     std::unordered_map<const Object*, float> ui_alpha;
@@ -77,6 +86,7 @@ struct Decor {
         spots.clear();
         labels.clear();
         chevrons.clear();
+        thumbnails.clear();
         warm.clear();
         ui_alpha.clear();
     }

@@ -331,6 +331,54 @@ Status SceneRenderer::init() {
     return Status::ok();
 }
 
+void SceneRenderer::draw_pieces(const std::vector<Piece>& pieces, const View& view, float fov_degrees, Vec2 viewport_px,
+                                Color clear) {
+    State& s = *state_;
+    glViewport(0, 0, GLsizei(viewport_px.x), GLsizei(viewport_px.y));
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (pieces.empty() || viewport_px.x <= 0.f || viewport_px.y <= 0.f) return;
+    const glm::mat4 view_proj = glm::perspectiveLH_NO(glm::radians(fov_degrees), viewport_px.x / viewport_px.y, 0.05f, 100.f) *
+                                glm::lookAtLH(view.eye, view.target, view.up);
+    s.packed.clear();
+    for (const Piece& p : pieces) s.packed.push_back(Placement{p.position, p.rotation, p.scale}.matrix());
+    glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
+    if (s.packed.size() > s.instance_capacity) {
+        s.instance_capacity = s.packed.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(s.instance_capacity * sizeof(glm::mat4)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(s.packed.size() * sizeof(glm::mat4)), s.packed.data());
+    const Light light;
+    const Vec3 light_dir = glm::normalize(light.direction);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        const int mesh = int(p.mesh);
+        const MeshProgram& program = s.programs[std::size_t(flat_faced(mesh) ? kFlatPlain : int(Surface::Plain))];
+        glUseProgram(program.id);
+        glUniformMatrix4fv(program.u_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+        glUniform3fv(program.u_light_dir, 1, glm::value_ptr(light_dir));
+        glUniform3f(program.u_light_color, light.color.r, light.color.g, light.color.b);
+        glUniform1f(program.u_ambient, light.ambient);
+        glUniform4f(program.u_color, p.color.r, p.color.g, p.color.b, 1.f);
+        const MeshBuffers& m = s.meshes[std::size_t(mesh)];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
+        for (int col = 0; col < 4; ++col)
+            glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<void*>(i * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, 1);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
 int SceneRenderer::instances_drawn() const { return state_->instances; }
 const glm::mat4& SceneRenderer::view_proj() const { return state_->view_proj; }
 

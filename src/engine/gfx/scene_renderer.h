@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/result.h"
@@ -27,6 +28,9 @@ public:
     // Clears the viewport to the camera's colour and draws, with the decor when given. Returns the
     // draw calls issued.
     int draw(const World& world, Vec2 viewport_px, const Decor* decor = nullptr);
+    // Draws bare pieces from `view` under the default light into the bound framebuffer's
+    // `viewport_px`, cleared to `clear` first (a thumbnail's picture).
+    void draw_pieces(const std::vector<Piece>& pieces, const View& view, float fov_degrees, Vec2 viewport_px, Color clear);
     int instances_drawn() const;       // renderers drawn by the last draw()
     const glm::mat4& view_proj() const;   // of the last draw, for labels over world points
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,6 +176,30 @@ void draw_card(ImDrawList& dl, const FontAtlas& fonts, const std::string& text, 
     }
 }
 
+// A square picture centred in the widget; the one in use framed in white on a dark edge, with a
+// green tick in its corner (unlike the focus ring, which runs outside the widget).
+void draw_picture(ImDrawList& dl, const WidgetPicture& p, const ScreenRect& r, float scale, float screen_h, float fade) {
+    const ImVec2 min = flip({r.min.x, r.max.y}, screen_h), max = flip({r.max.x, r.min.y}, screen_h);
+    const float side = std::min(max.x - min.x, max.y - min.y) * 0.94f;
+    const ImVec2 c((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f);
+    const int shade = p.dimmed ? 165 : 255;
+    dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(p.texture)), ImVec2(c.x - side * 0.5f, c.y - side * 0.5f),
+                ImVec2(c.x + side * 0.5f, c.y + side * 0.5f), ImVec2(0.f, 1.f), ImVec2(1.f, 0.f),
+                IM_COL32(shade, shade, shade, int(255.f * fade)));
+    if (!p.marked) return;
+    const float line = std::max(2.f, 3.f * scale), inset = line * 0.5f + std::max(1.f, scale);
+    const ImVec2 a(min.x + inset, min.y + inset), b(max.x - inset, max.y - inset);
+    dl.AddRect(a, b, to_imgui({0.f, 0.f, 0.f, 0.8f * fade}), 0.f, 0, line + 2.f * std::max(1.f, scale));
+    dl.AddRect(a, b, to_imgui({1.f, 1.f, 1.f, fade}), 0.f, 0, line);
+    const float badge = std::max(9.f, 13.f * scale);
+    const ImVec2 at(b.x - badge - line, a.y + badge + line);
+    dl.AddCircleFilled(at, badge, to_imgui({0.12f, 0.6f, 0.25f, fade}));
+    dl.AddCircle(at, badge, to_imgui({1.f, 1.f, 1.f, fade}), 0, std::max(1.5f, 2.f * scale));
+    const ImVec2 tick[3] = {ImVec2(at.x - badge * 0.5f, at.y), ImVec2(at.x - badge * 0.12f, at.y + badge * 0.4f),
+                            ImVec2(at.x + badge * 0.5f, at.y - badge * 0.4f)};
+    dl.AddPolyline(tick, 3, to_imgui({1.f, 1.f, 1.f, fade}), ImDrawFlags_None, std::max(2.f, 3.f * scale));
+}
+
 }  // namespace
 
 bool UiPainter::init() {
@@ -202,7 +227,7 @@ void UiPainter::shutdown() {
 int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels,
                     const glm::mat4& view_proj, const Overlay& overlay,
                     const std::unordered_map<const Object*, float>* ui_alpha, const std::vector<Chevron>* chevrons,
-                    const std::vector<Label>* warm) {
+                    const std::vector<Label>* warm, const std::unordered_map<const Object*, WidgetPicture>* pictures) {
     if (!ready_) return 0;
     clock_ += dt;
     std::vector<UiElement> elements = layout_ui(world, screen_px);
@@ -283,6 +308,8 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
             c.a *= fade;
             if (c.a > 0.f) dl.AddRectFilled(flip({e.rect.min.x, e.rect.max.y}, h), flip({e.rect.max.x, e.rect.min.y}, h), to_imgui(c));
         }
+        if (pictures && !pictures->empty())
+            if (const auto it = pictures->find(&o); it != pictures->end()) draw_picture(dl, it->second, e.rect, e.scale, h, fade);
         if (const Text* t = o.get<Text>(); t && !t->text.empty()) draw_text(dl, fonts_, *t, e.rect, e.scale, h, fade);
         if (const InputField* f = o.get<InputField>()) draw_field(dl, fonts_, *f, e.rect, e.scale, h, caret_on);
     }

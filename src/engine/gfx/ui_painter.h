@@ -28,6 +28,13 @@ struct Overlay {
     std::string notice;        // top centre, over every widget and panel; empty: none
 };
 
+// A rendered picture drawn inside a widget's rectangle, over its image and under its texts.
+struct WidgetPicture {
+    unsigned texture = 0;      // a GL texture, rows bottom up
+    bool dimmed = false;
+    bool marked = false;       // a frame and a tick: the one in use
+};
+
 class UiPainter {
 public:
     bool init();        // needs a current GL context; false when ImGui's GL backend fails
@@ -39,7 +46,8 @@ public:
     int draw(const World& world, Vec2 screen_px, float dt, const std::vector<Label>* labels = nullptr,
              const glm::mat4& view_proj = glm::mat4(1.f), const Overlay& overlay = {},
              const std::unordered_map<const Object*, float>* ui_alpha = nullptr,
-             const std::vector<Chevron>* chevrons = nullptr, const std::vector<Label>* warm = nullptr);
+             const std::vector<Chevron>* chevrons = nullptr, const std::vector<Label>* warm = nullptr,
+             const std::unordered_map<const Object*, WidgetPicture>* pictures = nullptr);
     const FontAtlas& fonts() const { return fonts_; }
 
 private:

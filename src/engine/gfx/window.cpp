@@ -18,6 +18,7 @@
 #include "engine/gfx/gl.h"
 #include "engine/gfx/pads.h"
 #include "engine/gfx/scene_renderer.h"
+#include "engine/gfx/thumbnails.h"
 #include "engine/gfx/ui_painter.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_feed.h"
@@ -87,6 +88,8 @@ struct Window::State {
     SDL_GLContext context = nullptr;
     std::unique_ptr<SceneRenderer> scene;
     UiPainter ui;
+    Thumbnails thumbnails;
+    std::unordered_map<const Object*, WidgetPicture> pictures;
     FrameStats stats;
     Uint64 last_tick = 0;
     float dt = 1.f / 60.f;
@@ -242,12 +245,18 @@ struct Window::State {
     void draw(const World& world, float frame_dt) {
         const Vec2 size = drawable();
         drawn.focus = focus_rect(world);
+        // Pictures first: each is rendered once, into its own framebuffer.
+        pictures.clear();
+        if (decor)
+            for (const Thumbnail& t : decor->thumbnails)
+                if (const unsigned tex = thumbnails.texture(*scene, t)) pictures[t.widget] = {tex, t.dimmed, t.marked};
+        stats.thumbnails = thumbnails.rendered();
         stats.scene_draw_calls = scene->draw(world, size, decor);
         stats.instances = scene->instances_drawn();
         drawn.corner = overlay ? frame_times.text() : std::string();
         stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj(), drawn,
                                       decor ? &decor->ui_alpha : nullptr, decor ? &decor->chevrons : nullptr,
-                                      decor ? &decor->warm : nullptr);
+                                      decor ? &decor->warm : nullptr, &pictures);
         stats.font_builds = ui.fonts().builds();
     }
     Vec2 drawable() const {
@@ -346,6 +355,7 @@ void Window::close() {
     if (!s.window) return;
     if (s.context) {
         s.ui.shutdown();
+        s.thumbnails.release();
         s.scene.reset();   // its GL objects go while the context is current
         SDL_GL_DeleteContext(s.context);
         s.context = nullptr;

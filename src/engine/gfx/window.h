@@ -56,6 +56,7 @@ struct FrameStats {
     int ui_draw_calls = 0;       // ImGui's draw commands of the last frame
     int instances = 0;           // mesh renderers drawn
     int font_builds = 0;         // atlas builds so far
+    int thumbnails = 0;          // widget pictures rendered so far
 };
 
 // Frames presented so far and the time from the first to the last of them.
