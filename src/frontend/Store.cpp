@@ -50,8 +50,8 @@ namespace {
 
 void collect_buttons(engine::Object& o, std::vector<engine::ComponentRef<engine::Button>>& out) {
     if (!o.active_self()) return;
-    for (const auto& c : o.components())
-        if (auto* b = dynamic_cast<engine::Button*>(c.get())) out.emplace_back(b);
+    for (engine::Component* c : o.components())
+        if (auto* b = dynamic_cast<engine::Button*>(c)) out.emplace_back(b);
     for (engine::Object* child : o.children()) collect_buttons(*child, out);
 }
 

@@ -11,11 +11,11 @@ namespace match_refs {
 
 void refs_with_tag(const engine::World& world, std::string_view tag, std::vector<engine::ObjectRef>& out) {
     // Every runner spawned looks up the same tags: one scratch list serves them all.
-    thread_local std::vector<engine::Object*> found;
+    thread_local std::vector<const engine::Object*> found;
     world.find_with_tag(tag, found);
     out.clear();
     out.reserve(found.size());
-    for (engine::Object* o : found) out.push_back(o->ref());
+    for (const engine::Object* o : found) out.push_back(o->ref());
 }
 
 nlohmann::json dump_refs(const std::vector<engine::ObjectRef>& refs) {

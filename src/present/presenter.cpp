@@ -175,7 +175,7 @@ namespace {
 
 void add_pieces(const engine::Object& o, Vec3 position, engine::Quat rotation, Vec3 scale, std::vector<engine::gfx::Piece>& out) {
     for (const auto& c : o.components())
-        if (const auto* r = dynamic_cast<const engine::MeshRenderer*>(c.get()); r && r->visible)
+        if (const auto* r = dynamic_cast<const engine::MeshRenderer*>(c); r && r->visible)
             out.push_back({r->mesh, position, rotation, scale, r->draw_color()});
     for (const engine::Object* child : o.children()) {
         if (!child->active_self() || child->destroyed()) continue;

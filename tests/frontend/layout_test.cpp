@@ -31,7 +31,7 @@ bool inside(const ScreenRect& inner, const ScreenRect& outer) {
 bool is_box(const engine::Object& o) {
     if (o.get<engine::Button>() || o.get<engine::InputField>()) return true;
     const engine::Text* t = o.get<engine::Text>();
-    return t && !t->text.empty() && !engine::pointer_handler(const_cast<engine::Object*>(&o));
+    return t && !t->text.empty() && !engine::pointer_handler(&o);
 }
 
 bool below(const engine::Object& o, const engine::Object& ancestor) {

@@ -22,7 +22,7 @@ protected:
     // The skin children under "A" that are switched on.
     static std::vector<std::string> active_skins(const Player& p) {
         std::vector<std::string> out;
-        for (Object* c : p.object().child("A")->children())
+        for (const Object* c : p.object().child("A")->children())
             if (c->name.rfind("MAIN_Player ", 0) == 0 && c->active_self()) out.push_back(c->name);
         return out;
     }

@@ -1,12 +1,16 @@
 #include "engine/core/component.h"
 
+#include <utility>
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 
 namespace engine {
 
-Transform& Component::transform() const { return object_->transform(); }
-World& Component::world() const { return object_->world(); }
+Transform& Component::transform() { return object_->transform(); }
+const Transform& Component::transform() const { return std::as_const(*object_).transform(); }
+World& Component::world() { return object_->world(); }
+const World& Component::world() const { return std::as_const(*object_).world(); }
 
 RoutineHandle Component::start_routine(Routine routine) { return object_->world().start_routine(*this, std::move(routine)); }
 // Through the handle's own world: a handle kept from a world since destroyed stops nothing.

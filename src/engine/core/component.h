@@ -37,9 +37,13 @@ public:
     // Public fields for the state dump, under their design names.
     virtual void dump_fields(nlohmann::json&) const {}
 
-    Object& object() const { return *object_; }
-    Transform& transform() const;
-    World& world() const;
+    // A read-only component reaches its object, placement and world read-only too.
+    Object& object() { return *object_; }
+    const Object& object() const { return *object_; }
+    Transform& transform();
+    const Transform& transform() const;
+    World& world();
+    const World& world() const;
     ComponentId id() const { return id_; }
     bool started() const { return started_; }
 

@@ -72,18 +72,27 @@ void Object::move_to_scene(Scene* scene) {
     for (Object* c : children_) c->move_to_scene(scene);
 }
 
-Object* Object::child(std::string_view child_name) const {
-    for (Object* c : children_)
+const Object* Object::child(std::string_view child_name) const {
+    for (const Object* c : children_)
         if (c->name == child_name) return c;
     return nullptr;
 }
 
-Object* Object::find_in_children(std::string_view child_name) const {
-    for (Object* c : children_) {
+const Object* Object::find_in_children(std::string_view child_name) const {
+    for (const Object* c : children_) {
         if (c->name == child_name) return c;
-        if (Object* found = c->find_in_children(child_name)) return found;
+        if (const Object* found = c->find_in_children(child_name)) return found;
     }
     return nullptr;
+}
+
+// The writable forms: the same search on an object the caller may change.
+Object* Object::child(std::string_view child_name) {
+    return const_cast<Object*>(std::as_const(*this).child(child_name));
+}
+
+Object* Object::find_in_children(std::string_view child_name) {
+    return const_cast<Object*>(std::as_const(*this).find_in_children(child_name));
 }
 
 KindTable& Object::kind_table() const { return world_.kind_table(); }

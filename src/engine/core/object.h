@@ -2,6 +2,7 @@
 // Object: a named, tagged node of a scene with a transform, children and components.
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,30 @@ private:
     std::string value_;
 };
 
+// An object's components in the order they were added, as C* (const ones for a const object).
+template <class C>
+class ComponentList {
+public:
+    using Owned = PooledVector<std::unique_ptr<Component>>;
+    class iterator {
+    public:
+        explicit iterator(Owned::const_iterator at) : at_(at) {}
+        C* operator*() const { return at_->get(); }
+        iterator& operator++() { ++at_; return *this; }
+        bool operator==(const iterator&) const = default;
+    private:
+        Owned::const_iterator at_;
+    };
+    explicit ComponentList(const Owned& owned) : owned_(owned) {}
+    iterator begin() const { return iterator(owned_.begin()); }
+    iterator end() const { return iterator(owned_.end()); }
+    std::size_t size() const { return owned_.size(); }
+    bool empty() const { return owned_.empty(); }
+    C* operator[](std::size_t i) const { return owned_[i].get(); }
+private:
+    const Owned& owned_;
+};
+
 class Object : public Pooled {
 public:
     Object(const Object&) = delete;
@@ -51,7 +76,8 @@ public:
     ObjectRef ref() const { return ref_; }
     uint64_t serial() const { return serial_; }   // creation order; the state dump's id
     Scene* scene() const { return scene_; }
-    World& world() const { return world_; }
+    World& world() { return world_; }
+    const World& world() const { return world_; }   // a read-only object reads a read-only world
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -63,20 +89,29 @@ public:
     void set_active(bool active);
 
     // Hierarchy.
-    Object* parent() const { return parent_; }
-    const PooledVector<Object*>& children() const { return children_; }
+    Object* parent() { return parent_; }
+    const Object* parent() const { return parent_; }
+    std::span<Object* const> children() { return children_; }
+    std::span<const Object* const> children() const { return {children_.data(), children_.size()}; }
     void set_parent(Object* parent, bool keep_world_placement = true);
-    Object* child(std::string_view child_name) const;              // direct child
-    Object* find_in_children(std::string_view child_name) const;   // depth first, below this
+    Object* child(std::string_view child_name);                    // direct child
+    const Object* child(std::string_view child_name) const;
+    Object* find_in_children(std::string_view child_name);         // depth first, below this
+    const Object* find_in_children(std::string_view child_name) const;
 
     // Components.
     template <class T, class... Args>
     T& add(Args&&... args);
     template <class T>
-    T* get() const;                   // first live component of type T on this object
+    T* get() { return find_component<T>(); }               // first live component of type T on this object
     template <class T>
-    T* get_in_children() const;       // this object first, then depth first; active ones only
-    const PooledVector<std::unique_ptr<Component>>& components() const { return components_; }
+    const T* get() const { return find_component<T>(); }
+    template <class T>
+    T* get_in_children() { return find_in_subtree<T>(); }  // this object first, then depth first; active ones only
+    template <class T>
+    const T* get_in_children() const { return find_in_subtree<T>(); }
+    ComponentList<Component> components() { return ComponentList<Component>(components_); }
+    ComponentList<const Component> components() const { return ComponentList<const Component>(components_); }
 
     bool destroyed() const { return destroying_; }
 
@@ -87,6 +122,10 @@ private:
     Object(World& world, Scene* scene, std::string object_name);
 
     Component& attach(std::unique_ptr<Component> component, bool updates);
+    template <class T>
+    T* find_component() const;
+    template <class T>
+    T* find_in_subtree() const;
     KindTable& kind_table() const;  // the world's
     void transform_changed();
     void add_subtree_movers(int delta);
@@ -114,7 +153,7 @@ T& Object::add(Args&&... args) {
 }
 
 template <class T>
-T* Object::get() const {
+T* Object::find_component() const {
     if (components_.empty()) return nullptr;
     KindTable& kinds = kind_table();
     for (const auto& c : components_)
@@ -123,11 +162,11 @@ T* Object::get() const {
 }
 
 template <class T>
-T* Object::get_in_children() const {
+T* Object::find_in_subtree() const {
     if (!active_in_hierarchy()) return nullptr;
-    if (T* t = get<T>()) return t;
+    if (T* t = find_component<T>()) return t;
     for (Object* c : children_)
-        if (T* t = c->get_in_children<T>()) return t;
+        if (T* t = c->find_in_subtree<T>()) return t;
     return nullptr;
 }
 

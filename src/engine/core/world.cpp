@@ -85,7 +85,7 @@ void World::unload_scene(Scene& scene) {
     // Roots first in reverse creation order; destroy_now takes children with them.
     std::vector<Object*> roots;
     for (ObjectRef ref : creation_order_)
-        if (Object* o = resolve(ref); o && o->scene_ == &scene && !o->parent_) roots.push_back(o);
+        if (Object* o = live_object(ref); o && o->scene_ == &scene && !o->parent_) roots.push_back(o);
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) destroy_now(**it);
     if (active_scene_ == &scene) active_scene_ = nullptr;
     if (build_scene_ == &scene) build_scene_ = nullptr;
@@ -144,31 +144,46 @@ bool World::foreign(uint32_t world_id) const {
     return true;
 }
 
-Object* World::resolve(ObjectRef ref) const {
+Object* World::live_object(ObjectRef ref) const {
     if (ref.index == 0 || foreign(ref.world)) return nullptr;
     const std::unique_ptr<Object>* o = objects_.find(ref.index, ref.generation);
     return o ? o->get() : nullptr;
 }
 
-Component* World::resolve(ComponentId id) const {
+Component* World::live_component(ComponentId id) const {
     if (id.index == 0 || foreign(id.world)) return nullptr;
     Component* const* c = component_slots_.find(id.index, id.generation);
     return c ? *c : nullptr;
 }
 
-std::vector<Object*> World::find_with_tag(std::string_view tag) const {
-    std::vector<Object*> found;
-    find_with_tag(tag, found);
-    return found;
-}
+Object* World::resolve(ObjectRef ref) { return live_object(ref); }
+const Object* World::resolve(ObjectRef ref) const { return live_object(ref); }
+Component* World::resolve(ComponentId id) { return live_component(id); }
+const Component* World::resolve(ComponentId id) const { return live_component(id); }
 
-void World::find_with_tag(std::string_view tag, std::vector<Object*>& out) const {
+template <class O>
+void World::collect_tagged(std::string_view tag, std::vector<O*>& out) const {
     out.clear();
     auto it = tags_.find(tag);
     if (it == tags_.end()) return;
     for (const TagEntry& e : it->second.entries)
-        if (Object* o = resolve(e.object); o && o->active_in_hierarchy()) out.push_back(o);
+        if (Object* o = live_object(e.object); o && o->active_in_hierarchy()) out.push_back(o);
 }
+
+std::vector<Object*> World::find_with_tag(std::string_view tag) {
+    std::vector<Object*> found;
+    collect_tagged(tag, found);
+    return found;
+}
+
+std::vector<const Object*> World::find_with_tag(std::string_view tag) const {
+    std::vector<const Object*> found;
+    collect_tagged(tag, found);
+    return found;
+}
+
+void World::find_with_tag(std::string_view tag, std::vector<Object*>& out) { collect_tagged(tag, out); }
+void World::find_with_tag(std::string_view tag, std::vector<const Object*>& out) const { collect_tagged(tag, out); }
 
 void World::tag_changed(Object& object, const std::string& old_tag) {
     if (!old_tag.empty()) tag_remove(object, old_tag);
@@ -203,19 +218,26 @@ void World::tag_remove(const Object& object, std::string_view tag) {
     }
 }
 
-Object* World::find(std::string_view name) const {
+Object* World::first_named(std::string_view name) const {
     for (ObjectRef ref : creation_order_)
-        if (Object* o = resolve(ref); o && o->name == name && o->active_in_hierarchy()) return o;
+        if (Object* o = live_object(ref); o && o->name == name && o->active_in_hierarchy()) return o;
     return nullptr;
 }
 
-std::vector<Object*> World::all_objects() const {
-    std::vector<Object*> all;
+Object* World::find(std::string_view name) { return first_named(name); }
+const Object* World::find(std::string_view name) const { return first_named(name); }
+
+template <class O>
+std::vector<O*> World::collect_all() const {
+    std::vector<O*> all;
     all.reserve(creation_order_.size());
     for (ObjectRef ref : creation_order_)
-        if (Object* o = resolve(ref)) all.push_back(o);
+        if (Object* o = live_object(ref)) all.push_back(o);
     return all;
 }
+
+std::vector<Object*> World::all_objects() { return collect_all<Object>(); }
+std::vector<const Object*> World::all_objects() const { return collect_all<const Object>(); }
 
 void World::register_component(Component& component, Object& object, bool updates) {
     const uint32_t index = component_slots_.insert(&component);
@@ -251,7 +273,7 @@ void World::flush_creation_steps() {
     while (!pending_start_.empty()) {
         ComponentId id = pending_start_.front();
         pending_start_.pop_front();
-        Component* c = resolve(id);
+        Component* c = live_component(id);
         if (!c || c->started_ || !c->object().active_in_hierarchy()) continue;
         c->started_ = true;
         c->start();
@@ -335,8 +357,8 @@ void World::step(float dt) {
 
     // The ordered lists keep stale handles until enough have gathered to be worth a sweep.
     if (released_since_sweep_ > 256 && released_since_sweep_ * 4 > component_slots_.size()) {
-        for (auto& bucket : buckets_) std::erase_if(bucket.ids, [&](ComponentId id) { return resolve(id) == nullptr; });
-        std::erase_if(creation_order_, [&](ObjectRef ref) { return resolve(ref) == nullptr; });
+        for (auto& bucket : buckets_) std::erase_if(bucket.ids, [&](ComponentId id) { return live_component(id) == nullptr; });
+        std::erase_if(creation_order_, [&](ObjectRef ref) { return live_object(ref) == nullptr; });
         released_since_sweep_ = 0;
     }
     run_phase(Phase::FrameEnd, dt);
@@ -352,18 +374,18 @@ void World::run_destructions() {
     }
     std::sort(due_destroy_.begin(), due_destroy_.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
     for (const auto& p : due_destroy_)
-        if (Object* o = resolve(p.object)) destroy_now(*o);
+        if (Object* o = live_object(p.object)) destroy_now(*o);
 }
 
 Component* World::first_live(const TypeBucket& bucket) const {
     for (ComponentId id : bucket.ids)
-        if (Component* c = resolve(id)) return c;
+        if (Component* c = live_component(id)) return c;
     return nullptr;
 }
 
 Component* World::first_active(const TypeBucket& bucket) const {
     for (ComponentId id : bucket.ids)
-        if (Component* c = resolve(id); c && c->object().active_in_hierarchy()) return c;
+        if (Component* c = live_component(id); c && c->object_->active_in_hierarchy()) return c;
     return nullptr;
 }
 
@@ -429,7 +451,7 @@ void World::retire(RoutineEntry& entry) {
     if (entry.dead) return;
     entry.dead = true;
     ++dead_routines_;
-    if (Component* owner = resolve(entry.owner)) --owner->live_routines_;
+    if (Component* owner = live_component(entry.owner)) --owner->live_routines_;
 }
 
 void World::kill_routine(RoutineEntry& entry) {

@@ -68,24 +68,43 @@ public:
     Object* instantiate(const Template& tpl, const Vec3& position, const Quat& rotation);
     Object* instantiate(const Template& tpl);
     void destroy(Object& object, float delay = 0.f);
-    Object* resolve(ObjectRef ref) const;
-    Component* resolve(ComponentId id) const;
+
+    // Handles resolve read-only through a read-only world (null once gone, or of another world).
+    Object* resolve(ObjectRef ref);
+    const Object* resolve(ObjectRef ref) const;
+    Component* resolve(ComponentId id);
+    const Component* resolve(ComponentId id) const;
+    template <class T>
+    T* resolve(ComponentRef<T> ref) { return static_cast<T*>(resolve(ref.id)); }
+    template <class T>
+    const T* resolve(ComponentRef<T> ref) const { return static_cast<const T*>(resolve(ref.id)); }
 
     // Lookup among loaded, active objects, in creation order. Finding by tag reads the tag index:
-    // it costs what it returns, and the second form refills the caller's vector instead of making
-    // one. An empty tag finds nothing.
-    std::vector<Object*> find_with_tag(std::string_view tag) const;
-    void find_with_tag(std::string_view tag, std::vector<Object*>& out) const;
-    Object* find(std::string_view name) const;
+    // it costs what it returns, and the out forms refill the caller's vector instead of making
+    // one. An empty tag finds nothing. A read-only world finds read-only objects.
+    std::vector<Object*> find_with_tag(std::string_view tag);
+    std::vector<const Object*> find_with_tag(std::string_view tag) const;
+    void find_with_tag(std::string_view tag, std::vector<Object*>& out);
+    void find_with_tag(std::string_view tag, std::vector<const Object*>& out) const;
+    Object* find(std::string_view name);
+    const Object* find(std::string_view name) const;
     template <class T>
-    T* find_first() const;            // first live T (or subclass of T) on an active object, like get<T>
+    T* find_first() { return first_of<T>(); }   // first live T (or subclass of T) on an active object, like get<T>
+    template <class T>
+    const T* find_first() const { return first_of<T>(); }
     // Every live object, in creation order (inactive ones included).
-    std::vector<Object*> all_objects() const;
+    std::vector<Object*> all_objects();
+    std::vector<const Object*> all_objects() const;
     // visit(Object&) for the same objects, copying nothing; visit must not create or destroy any.
+    template <class F>
+    void for_each_object(F&& visit) {
+        for (ObjectRef ref : creation_order_)
+            if (Object* o = live_object(ref)) visit(*o);
+    }
     template <class F>
     void for_each_object(F&& visit) const {
         for (ObjectRef ref : creation_order_)
-            if (Object* o = resolve(ref)) visit(*o);
+            if (const Object* o = live_object(ref)) visit(*o);
     }
 
     // ---- frame
@@ -94,8 +113,11 @@ public:
 
     // ---- subsystems
     Resources& resources() { return resources_; }
+    const Resources& resources() const { return resources_; }
     template <class T>
     T& system();                         // this world's T, made on first use as T(World&)
+    template <class T>
+    const T* find_system() const;        // this world's T if one was made, else null
     PhaseStepId add_to_phase(Phase phase, PhaseStep step);  // runs in that slot, in registration order
     void remove_from_phase(PhaseStepId step);        // from the next run of that phase on
 
@@ -105,7 +127,8 @@ public:
     bool drawing_held() const;           // a loaded scene still waits for its creation steps
     void unload_scene(Scene& scene);
     const std::vector<std::unique_ptr<Scene>>& loaded_scenes() const { return scenes_list_; }
-    Scene* active_scene() const { return active_scene_; }
+    Scene* active_scene() { return active_scene_; }
+    const Scene* active_scene() const { return active_scene_; }
     void set_active_scene(Scene* scene) { active_scene_ = scene; }
     // Objects created while this is set go to that scene (a scene builder is running).
     void set_build_scene(Scene* scene) { build_scene_ = scene; }
@@ -167,6 +190,15 @@ private:
     };
 
     bool foreign(uint32_t world_id) const;  // a handle of another world: asserts if that one is alive
+    Object* live_object(ObjectRef ref) const;
+    Component* live_component(ComponentId id) const;
+    template <class T>
+    T* first_of() const;
+    template <class O>
+    void collect_tagged(std::string_view tag, std::vector<O*>& out) const;
+    Object* first_named(std::string_view name) const;
+    template <class O>
+    std::vector<O*> collect_all() const;
     void tag_add(Object& object);
     void tag_remove(const Object& object, std::string_view tag);
     Component* first_active(const TypeBucket& bucket) const;
@@ -246,7 +278,15 @@ T& World::system() {
 }
 
 template <class T>
-T* World::find_first() const {
+const T* World::find_system() const {
+    const std::type_index type(typeid(T));
+    for (const SubsystemSlot& slot : systems_)
+        if (slot.type == type) return static_cast<const T*>(slot.system.get());
+    return nullptr;
+}
+
+template <class T>
+T* World::first_of() const {
     KindQuery& q = kinds_[std::type_index(typeid(T))];
     for (; q.seen < buckets_.size(); ++q.seen) q.undecided.push_back(q.seen);
     if (!q.undecided.empty())

@@ -243,7 +243,7 @@ struct SceneRenderer::State {
                 style = it->second;
             }
         for (const auto& c : o.components()) {
-            const auto* r = dynamic_cast<const MeshRenderer*>(c.get());
+            const auto* r = dynamic_cast<const MeshRenderer*>(c);
             if (!r || !r->visible) continue;
             Color col = r->draw_color();
             if (style.flash > 0.f) col = Color(glm::mix(Vec3(col), Vec3(1.f), style.flash), col.a);
@@ -436,7 +436,7 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         group.models.clear();
         group.used = false;
     }
-    const std::vector<Object*> all = world.all_objects();
+    const std::vector<const Object*> all = world.all_objects();
     for (const Object* o : all)
         if (!o->parent() && !(o->scene() && o->scene()->awaiting_creation_steps())) s.collect(*o, Placement{}, Restyle{});
     if (decor)

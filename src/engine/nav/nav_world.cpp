@@ -79,7 +79,7 @@ void NavWorld::update(float dt) {
     }
 }
 
-NavWorld& NavAgent::nav() const { return engine::nav(object().world()); }
+NavWorld& NavAgent::nav() { return engine::nav(object().world()); }
 
 bool NavAgent::ensure_agent() {
     NavWorld& n = nav();
@@ -100,7 +100,12 @@ bool NavAgent::ensure_agent() {
     return true;
 }
 
-bool NavAgent::has_agent() const { return crowd_ && crowd_ == nav().crowd() && nav().crowd()->valid(handle_); }
+// An agent of a crowd that has gone (a new mesh came in) has none; reading asks nothing to be made.
+bool NavAgent::has_agent() const {
+    if (!crowd_) return false;
+    const NavWorld* n = object().world().find_system<NavWorld>();
+    return n && crowd_ == n->crowd() && crowd_->valid(handle_);
+}
 
 void NavAgent::set_destination(const Vec3& target) {
     destination_ = target;
@@ -108,7 +113,7 @@ void NavAgent::set_destination(const Vec3& target) {
 }
 
 std::optional<Vec3> NavAgent::destination() const {
-    return has_agent() ? nav().crowd()->destination(handle_) : std::nullopt;
+    return has_agent() ? crowd_->destination(handle_) : std::nullopt;
 }
 
 void NavAgent::set_is_stopped(bool stopped) {
@@ -133,7 +138,7 @@ void NavAgent::set_speed(float speed) {
     if (ensure_agent()) nav().crowd()->set_speed(handle_, speed);
 }
 
-Vec3 NavAgent::velocity() const { return has_agent() ? nav().crowd()->velocity(handle_) : Vec3(0.f); }
+Vec3 NavAgent::velocity() const { return has_agent() ? crowd_->velocity(handle_) : Vec3(0.f); }
 
 void NavAgent::on_destroy() {
     if (has_agent()) nav().crowd()->remove_agent(handle_);

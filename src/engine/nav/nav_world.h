@@ -25,6 +25,7 @@ public:
     void set_mesh(std::shared_ptr<NavMesh> mesh, CrowdOptions options = {});
     const NavMesh* mesh() const { return mesh_.get(); }
     NavCrowd* crowd() { return crowd_.get(); }
+    const NavCrowd* crowd() const { return crowd_.get(); }
 
     void update(float dt);
 
@@ -60,7 +61,7 @@ public:
 private:
     friend class NavWorld;
     bool ensure_agent();
-    NavWorld& nav() const;
+    NavWorld& nav();
     AgentHandle handle_;
     const NavCrowd* crowd_ = nullptr;   // the crowd the handle belongs to
     Vec3 synced_position_{0.f};

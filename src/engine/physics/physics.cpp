@@ -278,7 +278,7 @@ void Physics::deliver(const Event& e) {
         const size_t count = owner.components().size();
         for (size_t i = 0; i < count && i < owner.components().size(); ++i) {
             if (!live(self) || !live(other)) return;
-            Component* c = owner.components()[i].get();
+            Component* c = owner.components()[i];
             if (!c->started() || !owner.active_in_hierarchy()) continue;
             Collider& other_collider = *entries_[other].collider;
             if (e.enter)

@@ -32,11 +32,11 @@ ScreenRect to_screen(const Affine2& m, const LocalRect& r) {
     return {glm::min(a, b), glm::max(a, b)};
 }
 
-void lay_out(Object& o, const LocalRect& parent, const Affine2& parent_to_px, bool tall, std::vector<UiElement>& out) {
+void lay_out(const Object& o, const LocalRect& parent, const Affine2& parent_to_px, bool tall, std::vector<UiElement>& out) {
     if (!o.active_self() || o.destroyed()) return;
     const UiRect* r = o.get<UiRect>();
     if (!r) {  // a plain object inside a canvas passes its parent's rectangle on
-        for (Object* c : o.children()) lay_out(*c, parent, parent_to_px, tall, out);
+        for (const Object* c : o.children()) lay_out(*c, parent, parent_to_px, tall, out);
         return;
     }
     const UiPlacement p = tall && r->tall ? *r->tall
@@ -50,22 +50,22 @@ void lay_out(Object& o, const LocalRect& parent, const Affine2& parent_to_px, bo
     const Affine2 to_px{parent_to_px.scale * Vec2{ls.x, ls.y}, parent_to_px.apply(pivot_at)};
     const LocalRect local{-p.pivot * size, (Vec2{1.f} - p.pivot) * size};
     out.push_back({&o, to_screen(to_px, local), std::abs(to_px.scale.y)});
-    for (Object* c : o.children()) lay_out(*c, local, to_px, tall, out);
+    for (const Object* c : o.children()) lay_out(*c, local, to_px, tall, out);
 }
 
 // Depth first through a non-UI tree until a Canvas or a top-level UiRect starts a layout.
-void find_canvases(Object& o, const LocalRect& screen, const Affine2& root, bool tall, std::vector<UiElement>& out) {
+void find_canvases(const Object& o, const LocalRect& screen, const Affine2& root, bool tall, std::vector<UiElement>& out) {
     if (!o.active_self() || o.destroyed()) return;
     if (o.get<Canvas>()) {
         out.push_back({&o, to_screen(root, screen), root.scale.y});
-        for (Object* c : o.children()) lay_out(*c, screen, root, tall, out);
+        for (const Object* c : o.children()) lay_out(*c, screen, root, tall, out);
         return;
     }
     if (o.get<UiRect>()) {
         lay_out(o, screen, root, tall, out);
         return;
     }
-    for (Object* c : o.children()) find_canvases(*c, screen, root, tall, out);
+    for (const Object* c : o.children()) find_canvases(*c, screen, root, tall, out);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px) {
     thread_local std::vector<std::vector<UiElement>> later;
     if (later.size() < scenes.size()) later.resize(scenes.size());
     for (auto& list : later) list.clear();
-    world.for_each_object([&](Object& o) {
+    world.for_each_object([&](const Object& o) {
         if (o.parent()) return;
         for (std::size_t i = 0; i < scenes.size(); ++i)
             if (o.scene() == scenes[i].get()) {
@@ -96,10 +96,10 @@ std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px) {
     return out;
 }
 
-Object* hit_test(const std::vector<UiElement>& elements, Vec2 point) {
+const Object* hit_test(const std::vector<UiElement>& elements, Vec2 point) {
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         if (!it->rect.contains(point)) continue;
-        Object& o = *it->object;
+        const Object& o = *it->object;
         const Image* image = o.get<Image>();
         const Text* text = o.get<Text>();
         if ((image && image->raycast_target) || (text && text->raycast_target) || o.get<Button>() ||
@@ -109,8 +109,8 @@ Object* hit_test(const std::vector<UiElement>& elements, Vec2 point) {
     return nullptr;
 }
 
-Object* pointer_handler(Object* target) {
-    for (Object* o = target; o; o = o->parent())
+const Object* pointer_handler(const Object* target) {
+    for (const Object* o = target; o; o = o->parent())
         if (o->get<Button>() || o->get<InputField>()) return o;
     return nullptr;
 }
@@ -168,7 +168,7 @@ Button* UiState::pressed_button() const {
 }
 
 void UiState::press(World& world, Vec2 p) {
-    Object* handler = pointer_handler(hit_test(layout_ui(world), p));
+    const Object* handler = pointer_handler(hit_test(layout_ui(world), p));
     pointer_down_ = true;
     pressed_ = handler ? handler->ref() : ObjectRef{};
     if (Button* b = pressed_button()) b->pressed_ = true;

@@ -22,7 +22,7 @@ class Object;
 class InputField;
 
 struct UiElement {
-    Object* object;
+    const Object* object;
     ScreenRect rect;      // window pixels, y up
     float scale;          // window pixels per reference pixel here (canvas and local scales)
 };
@@ -30,8 +30,8 @@ struct UiElement {
 // ---- layout and hit testing (pure: read the world as it is now)
 std::vector<UiElement> layout_ui(const World& world, Vec2 screen_px);   // bottom first
 std::vector<UiElement> layout_ui(World& world);  // at the input's screen size
-Object* hit_test(const std::vector<UiElement>& elements, Vec2 point);   // topmost target or null
-Object* pointer_handler(Object* target);  // nearest Button/InputField on target or above it
+const Object* hit_test(const std::vector<UiElement>& elements, Vec2 point);   // topmost target or null
+const Object* pointer_handler(const Object* target);  // nearest Button/InputField on target or above it
 
 // ---- the dispatch
 // Installs the world's pointer dispatch (once; later calls do nothing). Canvas and UiRect do it
