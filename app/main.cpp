@@ -130,6 +130,7 @@ private:
 #if TA_HAVE_GFX
     std::optional<engine::gfx::Window> window_;
     std::optional<present::Presenter> presenter_;   // the window's looks; headless runs never make one
+    engine::gfx::UiFont font_;
 #endif
     Drive drive_;
     uint64_t frames_run_ = 0;
@@ -163,6 +164,20 @@ int Run::setup(const std::vector<std::string>& args) {
         return 0;
     }
 
+#if TA_HAVE_GFX
+    // The window's texts need the font; without it the game could only show blank buttons. Before
+    // the stop signals are caught, so that one still ends the program while the box is up.
+    if (!opt.headless) {
+        auto font = engine::gfx::load_ui_font();
+        if (!font) {
+            const std::string said = "the game's data is broken: " + font.error;
+            std::fprintf(stderr, "trail-arena: %s\n", said.c_str());
+            engine::gfx::show_error_box("Trail Arena", "Trail Arena cannot start: " + said);
+            return kExitGameDataBroken;
+        }
+        font_ = std::move(*font);
+    }
+#endif
     platform::catch_stop_signals();
 
     // The game's scenes are known before anything is written, so a bad --scene (or a recording that
@@ -352,6 +367,7 @@ int Run::open_window() {
     engine::gfx::Window& window = window_.emplace();
     engine::gfx::WindowOptions shape = presentation_->window_options();
     shape.keep_shown_frame = !opt_.screenshot.empty();
+    shape.font = font_;
     if (const auto opened = window.open(shape); !opened) {
         std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", opened.error.c_str());
         window_.reset();

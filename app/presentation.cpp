@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "match/GAME_SUPER.h"
 #include "match/Player.h"
+#include "platform/data_folder_files.h"
 
 namespace {
 
@@ -14,6 +15,11 @@ bool human_in_play(const engine::World& world) {
     for (const engine::Object* o : world.all_objects())
         if (const Player* p = o->get<Player>(); p && p->ORG_PLAYER) return p->is_Player && o->active_in_hierarchy();
     return false;
+}
+
+engine::Status write_picture(const std::string& path, std::span<const unsigned char> bytes) {
+    const platform::FileSave saved = platform::write_picture_file(path, bytes);
+    return saved.written ? engine::Status::ok() : engine::Status::fail(saved.error);
 }
 
 }  // namespace
@@ -36,6 +42,7 @@ engine::gfx::WindowOptions Presentation::window_options() const {
     // Tests and replays run without a window manager and must never wait for one.
     w.pause_when_away = !options_.autoplay && options_.replay.empty() && !options_.frames;
     w.capture_dir = options_.capture;
+    w.write_file = write_picture;
     w.width = options_.window_w;
     w.height = options_.window_h;
     if (!options_.window_given && settings_.has_window_size()) {

@@ -126,6 +126,7 @@ gfx::Window& window(int width = 1280, int height = 720) {
         options.resizable = false;
 #ifdef TA_BENCH_ENGINE_NOW
         options.paced = false;   // the frame's own cost, not the 60 Hz sleep
+        if (auto font = gfx::load_ui_font()) options.font = std::move(*font);
         if (const auto opened = w.open(options); !opened) std::fprintf(stderr, "bench_render: %s\n", opened.error.c_str());
 #else
         if (std::string error; !w.open(options, error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());

@@ -2,12 +2,16 @@
 // the arena file and the build settings stay the same.
 //   nav_bake ARENA.json OUT.navmesh
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "content/arena_file.h"
 #include "content/arena_nav.h"
 #include "engine/nav/nav_bake.h"
+#include "engine/core/file_read.h"
 #include "engine/nav/nav_mesh.h"
+#include "platform/data_folder_files.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -20,10 +24,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto tile = engine::build_nav_mesh_data(content::to_nav_input(*arena));
-    const auto written = tile ? engine::write_nav_bake(argv[2], content::arena_bake_key(*arena), *tile)
-                              : engine::Status::fail(tile.error);
-    if (!written) {
-        std::fprintf(stderr, "nav_bake: %s: %s\n", argv[1], written.error.c_str());
+    if (!tile) {
+        std::fprintf(stderr, "nav_bake: %s: %s\n", argv[1], tile.error.c_str());
+        return 1;
+    }
+    // A unique temporary renamed over the bake: a reader never sees half of one, and two builds
+    // baking at once or a link left at a fixed temporary name change nothing but the bake itself.
+    const std::string out = argv[2];
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(out).parent_path(), ec);
+    const platform::FileSave saved = platform::save_file_atomically(
+        out, engine::encode_nav_bake(content::arena_bake_key(*arena), *tile), engine::max_nav_bake_size);
+    if (!saved.written) {
+        std::fprintf(stderr, "nav_bake: cannot write %s: %s\n", out.c_str(), saved.error.c_str());
         return 1;
     }
     return 0;

@@ -82,8 +82,8 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
 
 # The window's libraries: SDL2 (emscripten's port of it), WebGL2 with the ES 3.0 calls, ImGui, and
-# stb's PNG writer for screenshots.
-add_library(ta_web_gfx STATIC ${PROJECT_SOURCE_DIR}/web/stb_image_write.cpp)
+# stb's PNG writer for screenshots and its font reader for the check of the UI font.
+add_library(ta_web_gfx STATIC ${PROJECT_SOURCE_DIR}/web/stb_image_write.cpp ${PROJECT_SOURCE_DIR}/web/stb_truetype.cpp)
 target_include_directories(ta_web_gfx SYSTEM PUBLIC ${ta_web_include}/stb)
 target_compile_options(ta_web_gfx PUBLIC -sUSE_SDL=2)
 target_link_options(ta_web_gfx PUBLIC -sUSE_SDL=2 -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=1)

@@ -180,7 +180,9 @@ engine::Result<UniqueFile> create_unique_file(const std::string& path, std::stri
     return engine::Result<UniqueFile>::fail("no unused temporary name beside " + path);
 }
 
-engine::Result<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+namespace {
+
+engine::Result<std::string> write_temp(const std::string& path, std::span<const std::uint8_t> bytes, bool sync) {
     using R = engine::Result<std::string>;
     auto created = create_unique_file(path, "tmp");
     if (!created) return R::fail(created.error);
@@ -198,9 +200,15 @@ engine::Result<std::string> write_temp_file(const std::string& path, std::span<c
         if (n < 0) return fail(errno);
         done += static_cast<std::size_t>(n);
     }
-    if (calls.fsync(fd.get()) != 0) return fail(errno);
+    if (sync && calls.fsync(fd.get()) != 0) return fail(errno);
     if (!fd.close()) return fail(errno);
     return R::ok(temp);
+}
+
+}  // namespace
+
+engine::Result<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    return write_temp(path, bytes, true);
 }
 
 FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path) {
@@ -223,6 +231,18 @@ FileSave save_file_atomically(const std::string& path, std::span<const std::uint
     const auto temp = write_temp_file(path, bytes);
     if (!temp) return {false, temp.error};
     return replace_with_temp_file(*temp, path);
+}
+
+FileSave write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes, std::size_t max_size) {
+    if (bytes.size() > max_size) return {false, std::to_string(bytes.size()) + " bytes is more than a picture may hold"};
+    const auto temp = write_temp(path, bytes, false);
+    if (!temp) return {false, temp.error};
+    if (file_calls().rename(temp->c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        file_calls().unlink(temp->c_str());
+        return {false, reason(err)};
+    }
+    return {true, {}};
 }
 
 FileSave save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size) {

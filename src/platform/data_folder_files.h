@@ -28,6 +28,7 @@ inline constexpr int read_attempts = 3;
 // Size caps of the other files the program reads.
 inline constexpr std::size_t max_settings_file_size = std::size_t{64} << 10;
 inline constexpr std::size_t max_recording_file_size = std::size_t{64} << 20;
+inline constexpr std::size_t max_picture_file_size = std::size_t{256} << 20;   // a PNG of a 4K window is ~30 MB
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -64,6 +65,12 @@ engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions option
 FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                               std::size_t max_size = max_data_file_size);
 FileSave save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size = max_data_file_size);
+
+// The same exclusive temporary and rename for a file made for the player to look at (a screenshot,
+// a captured frame), without the syncs a saved value needs: a crash may lose the picture, never
+// leave half of one, and a link planted at either name is never written through.
+FileSave write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes,
+                            std::size_t max_size = max_picture_file_size);
 
 // Removes `path` and syncs its folder, so that the removal lasts a crash. True when it is gone.
 engine::Status remove_file_durably(const std::string& path);

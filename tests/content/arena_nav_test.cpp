@@ -1,7 +1,10 @@
 #include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,26 +113,33 @@ TEST(ArenaBake, AMissingStaleOrDamagedBakeIsRebuiltFromTheArenaFile) {
 
     struct Case {
         const char* name;
-        std::string bytes;      // the bake file; empty: no file
-        const ArenaDesc* arena; // loaded as
+        std::function<void()> plant;   // puts what is tried at the bake's name
+        const ArenaDesc* arena;        // loaded as
         const char* note;
     };
-    const auto written = engine::write_nav_bake(bake, arena_bake_key(before), tile);
-    ASSERT_TRUE(written) << written.error;
-    const std::string good = text_of(bake);
+    const std::string good = engine::encode_nav_bake(arena_bake_key(before), tile);
     std::string flipped = good;
     flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x40);
+    const auto bytes = [&](std::string b) { return [&bake, b] { write_text(bake, b); }; };
     const Case cases[] = {
-        {"missing", "", &before, "navigation mesh of MAP_2 built at load: bake missing"},
-        {"arena edited since", good, &after, "navigation mesh of MAP_2 built at load: bake stale"},
-        {"damaged", flipped, &before, "navigation mesh of MAP_2 built at load: bake unreadable: damaged"},
-        {"cut short", good.substr(0, good.size() - 100), &before,
+        {"missing", [] {}, &before, "navigation mesh of MAP_2 built at load: bake missing"},
+        {"arena edited since", bytes(good), &after, "navigation mesh of MAP_2 built at load: bake stale"},
+        {"damaged", bytes(flipped), &before, "navigation mesh of MAP_2 built at load: bake unreadable: damaged"},
+        {"cut short", bytes(good.substr(0, good.size() - 100)), &before,
          "navigation mesh of MAP_2 built at load: bake unreadable: damaged"},
-        {"not a bake", original, &before, "navigation mesh of MAP_2 built at load: bake unreadable: not a bake"},
+        {"not a bake", bytes(original), &before, "navigation mesh of MAP_2 built at load: bake unreadable: not a bake"},
+        // Never waited on for a writer, never read whole.
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(bake.c_str(), 0644), 0); }, &before,
+         "navigation mesh of MAP_2 built at load: bake unreadable: not a regular file"},
+        {"300 MB", [&] {
+             write_text(bake, good);
+             std::filesystem::resize_file(bake, std::uintmax_t{300} << 20);
+         }, &before,
+         "navigation mesh of MAP_2 built at load: bake unreadable: larger than 16777216 bytes"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(bake);
-        if (!c.bytes.empty()) write_text(bake, c.bytes);
+        c.plant();
         std::string note;
         const auto mesh = arena_nav_mesh(dir.str(), "MAP_2", *c.arena, note);
         ASSERT_TRUE(mesh) << c.name << ": " << mesh.error;

@@ -6,12 +6,17 @@
 
 #include <stb/stb_image.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/program_run.h"
 #include "support/temp_folder.h"
+#include "support/window_skip.h"
+#include "support/x_server.h"
 
 namespace fs = std::filesystem;
 using test_support::run_program;
@@ -19,12 +24,18 @@ using test_support::slurp;
 
 namespace {
 
+// The build installed into `prefix`; false (and the test failed) when the install failed.
+bool install_into(const test_support::TempFolder& root, const fs::path& prefix) {
+    const test_support::ProgramRun installed =
+        run_program({"--install", TA_BINARY_DIR, "--prefix", prefix.string()}, root.str(), {}, TA_CMAKE);
+    EXPECT_EQ(installed.status, 0) << installed.out << installed.err;
+    return installed.status == 0;
+}
+
 TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
     test_support::TempFolder root("ta-install");
     const fs::path first = root.path() / "prefix";
-    const test_support::ProgramRun installed =
-        run_program({"--install", TA_BINARY_DIR, "--prefix", first.string()}, root.str(), {}, TA_CMAKE);
-    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    ASSERT_TRUE(install_into(root, first));
 
     // Moved as a whole: the program looks beside itself, not where it was first put.
     const fs::path prefix = root.path() / "moved";
@@ -113,6 +124,77 @@ TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
     EXPECT_NE(bare.err.find("the game's data is missing"), std::string::npos) << bare.err;
     EXPECT_NE(bare.err.find((data / "arenas").string()), std::string::npos) << bare.err;
     EXPECT_FALSE(fs::exists(elsewhere / "bare-data")) << "stopped before the data folder";
+}
+
+// The installed font is the game's own: a copy there that cannot be used stops a windowed start
+// before anything else, with the file named on stderr (and in a message box where a display can
+// show one, none here), instead of a window of blank buttons; a headless run draws no text and plays on.
+TEST(Install, AnUnusableFontStopsAWindowedStartAndSaysWhichFile) {
+    test_support::TempFolder root("ta-install-font");
+    const fs::path prefix = root.path() / "prefix";
+    ASSERT_TRUE(install_into(root, prefix));
+    const fs::path font = prefix / "share/trail-arena/fonts/NanumGothic.ttf";
+    const std::string program = (prefix / "bin/trail-arena").string();
+    const auto text = [&](std::string bytes) { return [&font, bytes] { std::ofstream(font, std::ios::binary) << bytes; }; };
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* says;
+    } cases[] = {
+        {"not a font", text(std::string(2000, 'x')), "is not a TrueType font"},
+        {"empty", text(""), "is not a TrueType font"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(font.c_str(), 0644), 0); }, "not a regular file"},
+        {"a folder", [&] { fs::create_directory(font); }, "not a regular file"},
+        {"40 MB",
+         [&] {
+             text("")();
+             fs::resize_file(font, std::uintmax_t{40} << 20);
+         },
+         "larger than"},
+        {"a dangling link", [&] { fs::create_symlink(root.path() / "nowhere.ttf", font); }, "missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(font);
+        c.plant();
+        const fs::path data = root.path() / "data";
+        const test_support::ProgramRun r = run_program({"--frames", "2", "--data-dir", data.string()}, root.str(),
+                                                       {"DISPLAY=", "WAYLAND_DISPLAY="}, program);
+        EXPECT_EQ(r.status, 9) << r.err;
+        EXPECT_NE(r.err.find("trail-arena: the game's data is broken: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(font.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(data)) << "stopped before the data folder";
+    }
+    const test_support::ProgramRun headless =
+        run_program({"--headless", "--frames", "2", "--data-dir", (root.path() / "data").string()}, root.str(), {}, program);
+    EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
+// On a desktop the same error is a box of its own that the player closes; the program then ends.
+TEST(Install, AnUnusableFontIsSaidInABoxThePlayerCloses) {
+    TA_NEED_WINDOW();
+    TA_NEED_COMMAND("xdotool");
+    test_support::TempFolder root("ta-install-box");
+    const fs::path prefix = root.path() / "prefix";
+    ASSERT_TRUE(install_into(root, prefix));
+    std::ofstream(prefix / "share/trail-arena/fonts/NanumGothic.ttf") << "not a font";
+    std::ofstream(root.path() / "run.sh")
+        << (prefix / "bin/trail-arena").string() << " --frames 2 --data-dir " << (root.path() / "data").string() << " &\n"
+        << "p=$!\n"
+        // The box is the only window on this display besides the root (listed first); a key pressed
+        // before it listens is lost, so Return is pressed until the program has gone.
+        << "w=; i=0; while [ -z \"$w\" ] && [ $i -lt 300 ]; do w=$(xdotool search --all --maxdepth 1 --class '' | sed -n 2p); "
+           "sleep 0.1; i=$((i+1)); done\n"
+        << "i=0; while kill -0 $p 2>/dev/null && [ $i -lt 100 ]; do xdotool key --window \"$w\" Return; sleep 0.2; i=$((i+1)); done\n"
+        << "wait $p\n";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 60 " + test_support::xvfb_run_command() + " sh " +
+                            (root.path() / "run.sh").string() + " > " + (root.path() / "log.txt").string() + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string log = slurp((root.path() / "log.txt").string());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << log;
+    EXPECT_NE(log.find("is not a TrueType font"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no message box"), std::string::npos) << "the box was shown: " << log;
 }
 
 }  // namespace

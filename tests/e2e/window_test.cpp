@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
 
+#include "support/program_run.h"
 #include "support/window_skip.h"
 #include "support/x_server.h"
 
@@ -235,6 +237,63 @@ TEST_F(Window, AReplayedMatchHasNoFlashesOrBands) {
         EXPECT_FALSE(off_before && off_after) << "frame " << i + 1 << " flashes: " << mean[i - 1] << " " << mean[i] << " "
                                               << mean[i + 1];
     }
+}
+
+// Runs the windowed program under xvfb-run (a 1280x720 screen) with `args`; its exit status.
+int run_windowed(const std::string& args, const fs::path& dir) {
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + test_support::xvfb_run_command() + " " + std::string(TA_PROGRAM) +
+                            " " + args + " >> " + (dir / "log.txt").string() + " 2>&1";
+    return std::system(cmd.c_str());
+}
+
+// A size larger than the display, asked for or remembered, opens at the display's size and is
+// remembered so: a run never draws or keeps a 16384x16384 window.
+TEST_F(Window, ASizeLargerThanTheDisplayIsClampedWhetherAskedForOrRemembered) {
+    for (const bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered ? "settings.txt" : "--window");
+        const fs::path data = dir_ / (remembered ? "remembered" : "asked"), png = data / "shot.png";
+        fs::create_directories(data);
+        if (remembered) std::ofstream(data / "settings.txt") << "muted=1\nwindow=16384x16384\n";
+        const std::string args = "--data-dir " + data.string() + " --frames 5 --screenshot " + png.string() +
+                                 (remembered ? "" : " --window 16384x16384");
+        ASSERT_EQ(run_windowed(args, dir_), 0) << test_support::slurp((dir_ / "log.txt").string());
+        int w = 0, h = 0, channels = 0;
+        ASSERT_TRUE(stbi_info(png.c_str(), &w, &h, &channels));
+        EXPECT_LE(w, 1280);
+        EXPECT_LE(h, 720);
+        const std::string settings = test_support::slurp((data / "settings.txt").string());
+        int kept_w = 0, kept_h = 0;
+        const auto at = settings.find("window=");
+        ASSERT_NE(at, std::string::npos) << settings;
+        ASSERT_EQ(std::sscanf(settings.c_str() + at, "window=%dx%d", &kept_w, &kept_h), 2) << settings;
+        EXPECT_LE(kept_w, 1280) << settings;
+        EXPECT_LE(kept_h, 720) << settings;
+    }
+}
+
+// A link planted where a picture goes is replaced by the picture, never written through.
+TEST_F(Window, PicturesReplaceALinkPlantedAtTheirNameInsteadOfWritingThroughIt) {
+    const fs::path outside = dir_ / "outside", frames = dir_ / "frames";
+    fs::create_directories(outside);
+    fs::create_directories(frames);
+    const fs::path shot = dir_ / "shot.png", frame = frames / "000001.png";
+    fs::create_symlink(outside / "shot.png", shot);
+    fs::create_symlink(outside / "frame.png", frame);
+    ASSERT_EQ(run_windowed("--data-dir " + (dir_ / "data").string() + " --window 320x180 --frames 3 --screenshot " +
+                               shot.string() + " --capture " + frames.string(),
+                           dir_),
+              0)
+        << test_support::slurp((dir_ / "log.txt").string());
+    EXPECT_TRUE(fs::is_empty(outside)) << "written through a planted link";
+    for (const fs::path& picture : {shot, frame}) {
+        SCOPED_TRACE(picture.string());
+        EXPECT_EQ(fs::symlink_status(picture).type(), fs::file_type::regular);
+        int w = 0, h = 0, channels = 0;
+        EXPECT_TRUE(stbi_info(picture.c_str(), &w, &h, &channels));
+        EXPECT_EQ(w, 320);
+    }
+    for (const auto& e : fs::directory_iterator(frames))
+        EXPECT_TRUE(e.path().extension() == ".png") << "a temporary left behind: " << e.path();
 }
 
 }  // namespace

@@ -8,60 +8,19 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/core/data_dirs.h"
 #include "engine/core/log.h"
 #include "engine/ui/utf8.h"
 
 namespace engine::gfx {
 
 namespace {
-#ifdef __EMSCRIPTEN__
-constexpr const char* kFontFile = "TrailArenaGothic.ttf";   // the page's cut-down copy of it
-#else
-constexpr const char* kFontFile = "NanumGothic.ttf";
-#endif
 constexpr int kDefaultPixels = 24;
 }
 
-std::string find_ui_font() {
-    namespace fs = std::filesystem;
-    std::error_code found;
-    // A game installed outside Debian carries its own copy; the Debian package reads fonts-nanum's.
-    if (const std::string& own = installed_data_dir(); !own.empty()) {
-        if (const fs::path font = fs::path(own) / "fonts" / kFontFile; fs::is_regular_file(font, found)) return font.string();
-    }
-    if (const fs::path debian = fs::path("/usr/share/fonts/truetype/nanum") / kFontFile; fs::is_regular_file(debian, found))
-        return debian.string();
-    std::vector<fs::path> roots;
-    if (const char* home = std::getenv("HOME")) roots.emplace_back(fs::path(home) / ".local/share/fonts");
-    const char* xdg = std::getenv("XDG_DATA_DIRS");
-    std::string dirs = xdg && *xdg ? xdg : "/usr/local/share:/usr/share";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (end > start) roots.emplace_back(fs::path(dirs.substr(start, end - start)) / "fonts");
-        start = end + 1;
-    }
-    for (const fs::path& root : roots) {
-        std::error_code ec;
-        // fonts-nanum's own folder first, then anywhere below the fonts folder.
-        const fs::path direct = root / "truetype/nanum" / kFontFile;
-        if (fs::is_regular_file(direct, ec)) return direct.string();
-        for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-             !ec && it != end; it.increment(ec))
-            if (it->path().filename() == kFontFile) return it->path().string();
-    }
-    return {};
-}
-
-bool FontAtlas::init() {
-    path_ = find_ui_font();
-    if (path_.empty()) {
-        log_line(std::string("font ") + kFontFile + " not found (package fonts-nanum): Hangul will not show");
-        return false;
-    }
+void FontAtlas::init(UiFont font) {
+    font_ = std::move(font);
     for (char32_t c = 0x20; c < 0x7F; ++c) want(std::string(1, char(c)));
     want("\xE2\x80\xA6");   // the ellipsis of cut texts
-    return true;
 }
 
 bool FontAtlas::want(std::string_view utf8) {
@@ -108,7 +67,7 @@ void FontAtlas::rebuild_if_needed() {
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     fonts_.clear();
-    if (!path_.empty()) {
+    if (font_.bytes) {
         ImFontGlyphRangesBuilder builder;
         for (char32_t c : glyphs_) builder.AddChar(ImWchar(c));
         builder.AddChar(ImWchar(0xFFFD));
@@ -119,9 +78,11 @@ void FontAtlas::rebuild_if_needed() {
             config.OversampleH = 1;   // drawn at the size it was baked: one texel a pixel
             config.OversampleV = 1;
             config.PixelSnapH = true;
-            ImFont* f = io.Fonts->AddFontFromFileTTF(path_.c_str(), float(size), &config, ranges_.Data);
+            config.FontDataOwnedByAtlas = false;   // font_ keeps the bytes for every build
+            ImFont* f = io.Fonts->AddFontFromMemoryTTF(const_cast<char*>(font_.bytes->data()), int(font_.bytes->size()),
+                                                       float(size), &config, ranges_.Data);
             if (!f) {
-                log_line("cannot load font " + path_);
+                log_line("cannot load font " + font_.path);
                 fonts_.clear();
                 io.Fonts->Clear();
                 break;

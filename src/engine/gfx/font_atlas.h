@@ -10,14 +10,16 @@
 
 #include <imgui.h>
 
+#include "engine/gfx/ui_font.h"
+
 namespace engine::gfx {
 
 class FontAtlas {
 public:
     static constexpr int kMaxSizes = 24;   // more sizes than that: keep only the last frame's
 
-    // Finds the font file; false (and logged) when it is missing: ImGui's own Latin font is used.
-    bool init();
+    // The font every size is baked from; without one, ImGui's own Latin font.
+    void init(UiFont font);
     // Notes the glyphs of a text; returns true when some were new.
     bool want(std::string_view utf8);
     // Notes a pixel size drawn this frame (rounded to whole pixels); returns that size.
@@ -29,7 +31,7 @@ public:
     int builds() const { return builds_; }
 
 private:
-    std::string path_;
+    UiFont font_;
     std::vector<bool> known_ = std::vector<bool>(0x10000, false);   // ImGui's glyphs are 16-bit
     std::vector<char32_t> glyphs_;
     ImVector<ImWchar> ranges_;   // the atlas points into it until the next build
@@ -39,8 +41,5 @@ private:
     std::vector<std::pair<int, ImFont*>> fonts_;    // by size, ascending
     int builds_ = 0;
 };
-
-// Where NanumGothic.ttf is installed, or empty.
-std::string find_ui_font();
 
 }  // namespace engine::gfx

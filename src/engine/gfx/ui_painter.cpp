@@ -202,13 +202,13 @@ void draw_picture(ImDrawList& dl, const WidgetPicture& p, const ScreenRect& r, f
 
 }  // namespace
 
-bool UiPainter::init() {
+bool UiPainter::init(UiFont font) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;   // nothing of ImGui's own is saved
     io.LogFilename = nullptr;
-    fonts_.init();
+    fonts_.init(std::move(font));
     if (!ImGui_ImplOpenGL3_Init(kGlslVersion) || !ImGui_ImplOpenGL3_CreateDeviceObjects()) {
         ImGui::DestroyContext();
         return false;

@@ -37,7 +37,7 @@ struct WidgetPicture {
 
 class UiPainter {
 public:
-    bool init();        // needs a current GL context; false when ImGui's GL backend fails
+    bool init(UiFont font);   // needs a current GL context; false when ImGui's GL backend fails
     void shutdown();
     // Draws the labels over their world points (seen through `view_proj`), then every widget of
     // the world over what is on screen, with the overlay's banner under them and its corner text

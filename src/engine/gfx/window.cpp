@@ -115,6 +115,7 @@ struct Window::State {
     Clock::time_point first_shown;
     bool keep_shown = false;
     std::string capture_dir;
+    FileWriter write_file;
     int captured = 0;
     bool capture_failed = false;
     // A frame as GL reads it: RGBA rows bottom up. `last_shown` is the last one on screen, when kept.
@@ -137,14 +138,22 @@ struct Window::State {
     }
 
     Status write_png(const Pixels& frame, const std::string& path) const {
+        if (!write_file) return Status::fail("no file writer given to the window");
         // GL rows run bottom up, PNG rows top down; the window is opaque whatever alpha was drawn.
         const std::size_t row = std::size_t(frame.w) * 4;
-        std::vector<unsigned char> png(frame.rgba.size());
+        std::vector<unsigned char> rgba(frame.rgba.size());
         for (int y = 0; y < frame.h; ++y)
-            std::memcpy(&png[std::size_t(y) * row], &frame.rgba[std::size_t(frame.h - 1 - y) * row], row);
-        for (std::size_t i = 3; i < png.size(); i += 4) png[i] = 255;
-        if (!stbi_write_png(path.c_str(), frame.w, frame.h, 4, png.data(), int(row))) return Status::fail("cannot write " + path);
-        return Status::ok();
+            std::memcpy(&rgba[std::size_t(y) * row], &frame.rgba[std::size_t(frame.h - 1 - y) * row], row);
+        for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+        std::vector<unsigned char> png;
+        const auto append = [](void* to, void* data, int size) {
+            auto* bytes = static_cast<const unsigned char*>(data);
+            static_cast<std::vector<unsigned char>*>(to)->insert(static_cast<std::vector<unsigned char>*>(to)->end(),
+                                                                  bytes, bytes + size);
+        };
+        if (!stbi_write_png_to_func(append, &png, frame.w, frame.h, 4, rgba.data(), int(row)))
+            return Status::fail("cannot encode the picture");
+        return write_file(path, png);
     }
 
     // Holds the frame back to 60 Hz unless vsync already did.
@@ -275,12 +284,16 @@ Status Window::open(int width, int height) {
     WindowOptions options;
     options.width = width;
     options.height = height;
+    auto font = load_ui_font();
+    if (!font) return Status::fail(font.error);
+    options.font = std::move(*font);
     return open(options);
 }
 
 Status Window::open(const WindowOptions& options) {
     State& s = *state_;
     if (s.window) return Status::ok();
+    if (!options.font.bytes) return Status::fail("no UI font to draw the window's texts with");
     // Fingers are read as fingers; SDL's mouse copies of them are ignored below.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -324,6 +337,7 @@ Status Window::open(const WindowOptions& options) {
     s.paced = options.paced;
     s.pause_when_away = options.pause_when_away;
     s.capture_dir = options.capture_dir;
+    s.write_file = options.write_file;
     s.keep_shown = options.keep_shown_frame;
 #ifdef __EMSCRIPTEN__
     s.vsync = true;   // the page draws on the browser's animation frame, the display's rate
@@ -341,7 +355,7 @@ Status Window::open(const WindowOptions& options) {
         close();
         return scene;
     }
-    if (!s.ui.init()) {
+    if (!s.ui.init(options.font)) {
         close();
         return Status::fail("cannot start the UI renderer");
     }
@@ -613,6 +627,11 @@ std::string Window::gl_renderer() const {
     if (!state_->context) return {};
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name ? name : "";
+}
+
+void show_error_box(const std::string& title, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
+        log_line(std::string("no message box: ") + SDL_GetError());
 }
 
 }  // namespace engine::gfx

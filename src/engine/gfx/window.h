@@ -27,17 +27,22 @@
 // and the first one after it has a normal length. A held pointer lets go when focus goes.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/math.h"
 #include "engine/core/result.h"
 #include "engine/gfx/decor.h"
+#include "engine/gfx/ui_font.h"
 
 namespace engine {
 class World;
 }
 
 namespace engine::gfx {
+
+// Writes a whole file (a screenshot, a captured frame): the program's own safe writer.
+using FileWriter = std::function<Status(const std::string& path, std::span<const unsigned char> bytes)>;
 
 struct WindowOptions {
     int width = 1280;        // window size in screen points (--window WxH)
@@ -49,6 +54,8 @@ struct WindowOptions {
     bool pause_when_away = true;
     std::string capture_dir;         // every frame shown is also saved here as 000001.png, 000002.png, ...     // off for runs that must not wait for a window manager (tests, replays)
     std::string title = "Trail Arena";
+    UiFont font;                     // load_ui_font()'s; a window does not open without one
+    FileWriter write_file;           // what screenshots and captured frames are written with
 };
 
 struct FrameStats {
@@ -123,5 +130,9 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// An error said in a box of its own, for a player who started the game from a menu and has no
+// terminal to read. Returns once the box is closed, at once where no display can show it.
+void show_error_box(const std::string& title, const std::string& text);
 
 }  // namespace engine::gfx

@@ -5,9 +5,6 @@
 #include <DetourNavMesh.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -53,25 +50,15 @@ std::string nav_bake_path(const std::string& folder, const std::string& name) {
     return folder + "/nav/" + name + ".navmesh";
 }
 
-Status write_nav_bake(const std::string& path, uint64_t key, const std::vector<unsigned char>& tile) {
+std::string encode_nav_bake(uint64_t key, const std::vector<unsigned char>& tile) {
     Header h{};
     std::memcpy(h.magic, kMagic, sizeof kMagic);
     h.key = key;
     h.tile_hash = bake_hash(bytes_of(tile.data(), tile.size()));
     h.tile_size = tile.size();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    // Written beside and renamed, so a reader never sees half a bake.
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&h), sizeof h);
-        out.write(reinterpret_cast<const char*>(tile.data()), static_cast<std::streamsize>(tile.size()));
-        if (!out.flush()) return Status::fail("cannot write " + partial);
-    }
-    std::filesystem::rename(partial, path, ec);
-    if (ec) return Status::fail("cannot rename " + partial + ": " + ec.message());
-    return Status::ok();
+    std::string bytes(bytes_of(&h, sizeof h));
+    bytes.append(bytes_of(tile.data(), tile.size()));
+    return bytes;
 }
 
 Result<std::shared_ptr<NavMesh>> load_nav_bake(const std::string& path, uint64_t key) {
