@@ -105,13 +105,15 @@ Recorder::Recorder(std::string path, uint64_t seed, std::string start_scene) : p
 void Recorder::attach(engine::World& world) {
     world_ = &world;
     first_frame_ = world.time().frame;
-    // Runs after the components' update(): the input of the frame is final by then.
+    // Runs after the components' update(): the input of the frame is final by then. It samples
+    // ahead of the pointer's dispatch (order 0), so nothing a click sets off can come first.
+    constexpr int kBeforeDispatch = -1;
     world.add_to_phase(engine::Phase::UiDispatch, [this, &world](float dt) {
         engine::RecordedFrame& f = current();
         f.dt = dt;
         f.pointer = engine::input(world).pointer();
         f.keys = engine::input(world).keys();
-    });
+    }, kBeforeDispatch);
     engine::scenes(world).take_prepared = [this](bool finished) {
         if (finished) ++current().loads_taken;
         return finished;

@@ -7,6 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 # longest path that holds it. Every include is resolved to the file it names: a quoted one first
 # beside the including file (so "../nav/x.h" counts as what it reaches), else from ROOT; an include
 # split over lines with a backslash is read as one line. Files in subfolders count as their folder's.
+# A header in an internal/ folder is its library's alone, whatever that library's users may include.
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 include("${TABLE}")
 
@@ -52,6 +53,8 @@ foreach(file ${files})
     owner_of("${target}" used)
     if(used AND NOT used IN_LIST layer_${layer}_allowed)
       string(APPEND failures "  ${file}: ${layer} must not include ${target} (${used}), spelled \"${spelled}\"\n")
+    elseif(used AND NOT used STREQUAL layer AND target MATCHES "/internal/")
+      string(APPEND failures "  ${file}: ${layer} must not include ${target}, internal to ${used}\n")
     elseif(NOT used AND target MATCHES "^\\.\\./")
       string(APPEND failures "  ${file}: ${layer} must not include ${target}, outside the sources\n")
     endif()

@@ -64,6 +64,8 @@ protected:
 private:
     friend class World;
     friend class Object;
+    friend class RoutineScheduler;
+    friend class TypeIndex;
     Object* object_ = nullptr;
     ComponentId id_;
     uint64_t serial_ = 0;

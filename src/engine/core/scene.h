@@ -14,8 +14,8 @@ public:
 
     const std::string& name() const { return name_; }
     uint64_t serial() const { return serial_; }
-    // A scene a load activated at the end of a frame waits for the next frame's creation steps;
-    // until they ran it is not drawn, so nothing its creation steps hide is ever seen.
+    // A new scene (a load brings one in at the end of a frame) waits for the next frame's creation
+    // steps; until they ran it is not drawn, so nothing its creation steps hide is ever seen.
     bool awaiting_creation_steps() const { return awaiting_creation_steps_; }
 
 private:

@@ -14,4 +14,7 @@ struct Time {
     static constexpr float max_frame_dt = 0.1f;
 };
 
+// Times this close are one moment: sums of frame times drift by less.
+inline constexpr double kTimeEpsilon = 1e-9;
+
 }  // namespace engine

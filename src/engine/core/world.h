@@ -1,5 +1,8 @@
 #pragma once
-// World: owns every object, component, routine and subsystem, and runs the frame.
+// World: owns every object, component, routine and subsystem, and runs the frame. Its public face
+// is objects, components, scenes, phases and subsystems; the indexes, the routine scheduler and
+// the destroy queue are its own parts (engine/core/internal). A read-only world hands out only
+// read-only objects and components.
 //
 // The frame, in order (step() runs 2 to 10; the phases are the slots subsystems fill):
 //    1. input for this frame                   set by the driver before step()
@@ -14,7 +17,8 @@
 //    9. Phase::SceneSwitch                     loads requested this frame take effect; their
 //                                              scenes are not drawn before 2. of the next frame
 //   10. Phase::FrameEnd                        input forgets this frame's edges
-// Rendering (windowed only) follows, outside the world.
+// Rendering (windowed only) follows, outside the world. Within a phase, steps run by the order
+// they declared, then (equal orders) as they were added.
 //
 // Subsystems (physics, navigation, scenes, input, UI) are made on first use by the module that
 // owns them (`system<T>()`), fill their phases in their constructor and die with the world, after
@@ -27,14 +31,13 @@
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handles.h"
+#include "engine/core/kind_table.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/resources.h"
-#include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/slot_map.h"
 #include "engine/core/time.h"
@@ -59,7 +62,6 @@ public:
     World& operator=(const World&) = delete;
 
     uint32_t id() const { return id_; }   // stamped into every handle this world issues; never reused
-    static World* with_id(uint32_t id);   // the live world of that id, else null
 
     // ---- objects
     // New object in the scene being built, else the active scene.
@@ -89,9 +91,9 @@ public:
     Object* find(std::string_view name);
     const Object* find(std::string_view name) const;
     template <class T>
-    T* find_first() { return first_of<T>(); }   // first live T (or subclass of T) on an active object, like get<T>
-    template <class T>
-    const T* find_first() const { return first_of<T>(); }
+    T* find_first() { return static_cast<T*>(first_of_kind(KindTable::query<T>(), &is_kind<T>)); }
+    template <class T>   // first live T (or subclass of T) on an active object, like get<T>
+    const T* find_first() const { return static_cast<const T*>(first_of_kind(KindTable::query<T>(), &is_kind<T>)); }
     // Every live object, in creation order (inactive ones included).
     std::vector<Object*> all_objects();
     std::vector<const Object*> all_objects() const;
@@ -111,19 +113,20 @@ public:
     void step(float dt);                 // runs one frame of length dt
     const Time& time() const { return time_; }
 
-    // ---- subsystems
+    // ---- subsystems and phases
     Resources& resources() { return resources_; }
     const Resources& resources() const { return resources_; }
     template <class T>
     T& system();                         // this world's T, made on first use as T(World&)
     template <class T>
     const T* find_system() const;        // this world's T if one was made, else null
-    PhaseStepId add_to_phase(Phase phase, PhaseStep step);  // runs in that slot, in registration order
+    // Runs `step` in that slot of every frame: lower orders first, equal ones as they were added.
+    PhaseStepId add_to_phase(Phase phase, PhaseStep step, int order = 0);
     void remove_from_phase(PhaseStepId step);        // from the next run of that phase on
 
     // ---- scenes (used by SceneManager)
+    // A new scene is not drawn before the next frame's creation steps ran.
     Scene& create_scene(const std::string& name);
-    void hold_until_started(Scene& scene) { scene.awaiting_creation_steps_ = true; }
     bool drawing_held() const;           // a loaded scene still waits for its creation steps
     void unload_scene(Scene& scene);
     const std::vector<std::unique_ptr<Scene>>& loaded_scenes() const { return scenes_list_; }
@@ -133,88 +136,36 @@ public:
     // Objects created while this is set go to that scene (a scene builder is running).
     void set_build_scene(Scene* scene) { build_scene_ = scene; }
 
-    // ---- routines (used by Component)
-    RoutineHandle start_routine(Component& owner, Routine routine);
-    void stop_routine(RoutineHandle handle);
-    void stop_routines_of(const Component& owner);
+private:
+    friend class Object;
+    friend class Component;
+    friend class Tag;
+    struct Parts;   // engine/core/internal/world_parts.h
 
-    // ---- internals shared with Object and Physics
+    // For objects and components.
     void register_component(Component& component, Object& object, bool updates);
     void tag_changed(Object& object, const std::string& old_tag);
     void object_activation_changed(Object& object, bool now_active);
-    void flush_creation_steps();
-    KindTable& kind_table() const { return kinds_table_; }
+    KindTable& kind_table() const;
 
-private:
-    struct RoutineEntry {
-        uint64_t id;
-        ComponentId owner;
-        Routine::Handle handle;
-        bool dead = false;
-    };
-    // A suspended routine's place in the due-time queue (earliest wake first).
-    struct RoutineWake {
-        double time;
-        uint64_t frame;
-        uint64_t id;
-        bool operator>(const RoutineWake& o) const { return time > o.time; }
-    };
-    struct PendingDestroy {
-        double due;
-        uint64_t order;     // request order: destructions due together happen in it
-        ObjectRef object;
-        bool operator>(const PendingDestroy& o) const { return due != o.due ? due > o.due : order > o.order; }
-    };
-    struct TagEntry {
-        uint64_t serial;    // creation order
-        ObjectRef object;   // null once the object left the tag
-    };
-    struct TagList {
-        std::vector<TagEntry> entries;
-        std::size_t left = 0;  // entries nulled since the last compaction
-    };
-    struct StringHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    // Classes of component, each with its live members in creation order.
-    struct TypeBucket {
-        std::type_index type;
-        std::vector<ComponentId> ids;
-    };
-    // Which buckets hold a class T or a subclass of it (decided once a bucket has a live member).
-    struct KindQuery {
-        std::vector<uint32_t> matching;
-        std::vector<uint32_t> undecided;
-        uint32_t seen = 0;
-    };
-
+    template <class T>
+    static bool is_kind(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
+    Component* first_of_kind(uint32_t query, bool (*is)(const Component&)) const;
     bool foreign(uint32_t world_id) const;  // a handle of another world: asserts if that one is alive
     Object* live_object(ObjectRef ref) const;
     Component* live_component(ComponentId id) const;
-    template <class T>
-    T* first_of() const;
     template <class O>
     void collect_tagged(std::string_view tag, std::vector<O*>& out) const;
     Object* first_named(std::string_view name) const;
     template <class O>
     std::vector<O*> collect_all() const;
-    void tag_add(Object& object);
-    void tag_remove(const Object& object, std::string_view tag);
-    Component* first_active(const TypeBucket& bucket) const;
-    Component* first_live(const TypeBucket& bucket) const;
-    void queue_wake(const RoutineEntry& entry);
-    RoutineEntry* routine_entry(uint64_t id);
 
+    void flush_creation_steps();
+    void run_updates();
     void run_phase(Phase phase, float dt);
-    void run_routines();
     void run_destructions();
     void destroy_now(Object& object);
-    void release_object_slot(Object& object);
     void release_component(Component& component);
-    void retire(RoutineEntry& entry);        // marks it ended; its frame goes at the next sweep
-    void kill_routine(RoutineEntry& entry);
-    void sweep_routines();
 
     const uint32_t id_;
     Time time_;
@@ -226,26 +177,9 @@ private:
     std::vector<ObjectRef> creation_order_;        // live objects, compacted lazily
     std::vector<Component*> update_order_;         // components with an update(), in creation order;
                                                    // null where one was destroyed, until the next walk
-    std::vector<TypeBucket> buckets_;                                        // ... by class
-    std::unordered_map<std::type_index, uint32_t> bucket_of_;
-    mutable std::unordered_map<std::type_index, KindQuery> kinds_;
-    mutable KindTable kinds_table_;
-    std::unordered_map<std::string, TagList, StringHash, std::equal_to<>> tags_;
     std::deque<ComponentId> pending_start_;
     std::size_t released_since_sweep_ = 0;
-
-    std::vector<RoutineEntry> routines_;           // in start order (ids ascending)
-    std::vector<RoutineWake> wakes_;               // min-heap on wake time
-    std::vector<RoutineWake> frame_waits_;         // waits for a frame only, in the order they began
-    std::vector<uint64_t> due_routines_;           // scratch of run_routines
-    std::vector<RoutineWake> deferred_wakes_;      // ... and of it
-    uint64_t next_routine_id_ = 1;
-    uint64_t running_routine_ = 0;
-    std::size_t dead_routines_ = 0;
-
-    std::vector<PendingDestroy> pending_destroy_;  // min-heap on due time, then request order
-    std::vector<PendingDestroy> due_destroy_;      // scratch of run_destructions
-    uint64_t next_destroy_order_ = 0;
+    std::unique_ptr<Parts> parts_;
 
     std::vector<std::unique_ptr<Scene>> scenes_list_;
     Scene* active_scene_ = nullptr;
@@ -253,10 +187,11 @@ private:
     uint64_t next_scene_serial_ = 1;
 
     struct PhaseEntry {
+        int order;
         uint64_t id;
         PhaseStep step;      // empty once removed; the list closes up after the phase ran
     };
-    std::vector<PhaseEntry> phases_[kPhaseCount];
+    std::vector<PhaseEntry> phases_[kPhaseCount];   // each by order, then as added
     uint64_t next_phase_step_ = 1;
     Resources resources_;
     struct SubsystemSlot {
@@ -283,23 +218,6 @@ const T* World::find_system() const {
     for (const SubsystemSlot& slot : systems_)
         if (slot.type == type) return static_cast<const T*>(slot.system.get());
     return nullptr;
-}
-
-template <class T>
-T* World::first_of() const {
-    KindQuery& q = kinds_[std::type_index(typeid(T))];
-    for (; q.seen < buckets_.size(); ++q.seen) q.undecided.push_back(q.seen);
-    if (!q.undecided.empty())
-        std::erase_if(q.undecided, [&](uint32_t b) {
-            const Component* sample = first_live(buckets_[b]);
-            if (!sample) return false;
-            if (dynamic_cast<const T*>(sample)) q.matching.push_back(b);
-            return true;
-        });
-    Component* best = nullptr;
-    for (uint32_t b : q.matching)
-        if (Component* c = first_active(buckets_[b]); c && (!best || c->serial_ < best->serial_)) best = c;
-    return static_cast<T*>(best);
 }
 
 }  // namespace engine

@@ -137,7 +137,6 @@ void SceneManager::activate(const std::string& name, LoadMode mode, const SceneP
     if (mode == LoadMode::Single)
         while (!world_.loaded_scenes().empty()) world_.unload_scene(*world_.loaded_scenes().back());
     Scene& scene = world_.create_scene(name);
-    world_.hold_until_started(scene);
     if (mode == LoadMode::Single || !world_.active_scene()) world_.set_active_scene(&scene);
     const SceneDef* def = find(name);
     world_.set_build_scene(&scene);

@@ -79,4 +79,19 @@ TEST(Lifecycle, AStepRemovedFromItsPhaseRunsNoMore) {
     EXPECT_EQ(trace, expected);
 }
 
+// Within a phase, steps run by the order they declared, whenever they were added; steps of one
+// order run as they were added, one added later of a lower order runs ahead of them.
+TEST(Lifecycle, StepsOfAPhaseRunByTheirDeclaredOrder) {
+    trace.clear();
+    World world;
+    const std::pair<int, const char*> steps[] = {{0, "a0"}, {5, "b5"}, {0, "c0"}, {-1, "d-1"}, {5, "e5"}};
+    for (const auto& [order, name] : steps)
+        world.add_to_phase(Phase::UiDispatch, [name = std::string(name)](float) { trace.push_back(name); }, order);
+    world.step(1.f / 60.f);
+    world.add_to_phase(Phase::UiDispatch, [](float) { trace.push_back("late-2"); }, -2);
+    world.step(1.f / 60.f);
+    const std::vector<std::string> expected = {"d-1", "a0", "c0", "b5", "e5", "late-2", "d-1", "a0", "c0", "b5", "e5"};
+    EXPECT_EQ(trace, expected);
+}
+
 }  // namespace
