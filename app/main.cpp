@@ -69,6 +69,7 @@ bool write_state(const std::string& path, const std::string& text) {
 
 // What drives the frames besides the window: the autopilot, or a recording played back.
 struct Drive {
+    content::Autoplay* autoplay = nullptr;
     Recorder* recorder = nullptr;
     Replayer* replayer = nullptr;
     bool bonus = false;
@@ -82,8 +83,8 @@ struct Drive {
             dt = replayer->feed(world);
             return true;
         }
-        content::before_frame(world);
-        if (recorder && content::autoplay_finished()) recorder->note_result(bonus);
+        autoplay->before_frame(world);
+        if (recorder && autoplay->finished()) recorder->note_result(bonus);
         return true;
     }
     bool after() {
@@ -132,6 +133,7 @@ private:
     std::optional<present::Presenter> presenter_;   // the window's looks; headless runs never make one
     engine::gfx::UiFont font_;
 #endif
+    std::optional<content::Autoplay> autoplay_;
     Drive drive_;
     uint64_t frames_run_ = 0;
     int status_ = 0;          // a windowed run that could not open its window
@@ -273,7 +275,7 @@ int Run::setup(const std::vector<std::string>& args) {
     content_options.autoplay = opt.autoplay;
     content_options.bonus = opt.bonus;
     content_options.name = opt.name;
-    content::configure(world, content_options);
+    autoplay_.emplace(content_options);
     // Headless runs prepare background loads on the game thread, so a seed replays exactly; so
     // does a browser's page, which has no threads.
     engine::scenes(world).set_threaded(!opt.headless && !kInPage);
@@ -288,7 +290,7 @@ int Run::setup(const std::vector<std::string>& args) {
     attach_page_profile(world);   // the page's export and import of the profile
 #endif
 
-    drive_ = Drive{recorder_ ? &*recorder_ : nullptr, replayer_ ? &*replayer_ : nullptr, opt.bonus, {}, false};
+    drive_ = Drive{&*autoplay_, recorder_ ? &*recorder_ : nullptr, replayer_ ? &*replayer_ : nullptr, opt.bonus, {}, false};
     if (recorder_) recorder_->attach(world);
     if (replayer_) replayer_->attach(world);
 
@@ -307,7 +309,7 @@ bool Run::frame(bool draw) {
     world_.step(dt);
     ++frames_run_;
     if (!after_frame(draw)) return false;
-    return !(platform::quit_requested() || content::autoplay_finished());
+    return !(platform::quit_requested() || (autoplay_ && autoplay_->finished()));
 }
 
 int Run::finish() {
@@ -351,7 +353,7 @@ int Run::finish() {
         }
     }
     if (!opt_.dump_state.empty() && !write_state(opt_.dump_state, state_text())) status = status ? status : 4;
-    return status ? status : content::autoplay_status();
+    return status ? status : autoplay_ ? autoplay_->status() : 0;
 }
 
 std::string Run::state_text() const {

@@ -2,19 +2,17 @@
 
 #include "content/sound_switch.h"
 #include "engine/core/log.h"
-#include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "match/GAME_SUPER.h"
-#include "match/Player.h"
+#include "match/match_view.h"
 #include "platform/data_folder_files.h"
 
 namespace {
 
 // The keys steer while the human's runner is out on the arena; else they move through the buttons.
 bool human_in_play(const engine::World& world) {
-    for (const engine::Object* o : world.all_objects())
-        if (const Player* p = o->get<Player>(); p && p->ORG_PLAYER) return p->is_Player && o->active_in_hierarchy();
-    return false;
+    const std::optional<match_view::Runner> human = match_view::read_human(world);
+    return human && human->alive;
 }
 
 engine::Status write_picture(const std::string& path, std::span<const unsigned char> bytes) {

@@ -16,6 +16,7 @@
 #include "match/GAME_SUPER.h"
 #include "match/MAP.h"
 #include "match/layers.h"
+#include "match/match_view.h"
 
 namespace content {
 
@@ -77,9 +78,10 @@ void build_arena(World& w, const ArenaPayload& arena) {
     auto& light = w.create_object("Directional Light");
     light.add<engine::Light>();
 
-    auto& ground = w.create_object("Arena");
-    add_box(w, ground, "Ground", d.ground);
-    for (size_t i = 0; i < d.walls.size(); ++i) add_box(w, ground, "Wall " + std::to_string(i + 1), d.walls[i]);
+    auto& ground = w.create_object(arena_names::kArena);
+    add_box(w, ground, arena_names::kGround, d.ground);
+    for (size_t i = 0; i < d.walls.size(); ++i)
+        add_box(w, ground, std::string(arena_names::kWallPrefix) + " " + std::to_string(i + 1), d.walls[i]);
     for (size_t i = 0; i < d.obstacles.size(); ++i)
         add_box(w, ground, "Obstacle " + std::to_string(i + 1), d.obstacles[i]);
 
@@ -89,7 +91,7 @@ void build_arena(World& w, const ArenaPayload& arena) {
         marker(w, points, "start " + std::to_string(i + 1), "start_pos", d.start_points[i]);
 
     // The camera seen before the human leader's own comes in, and the sky colour of the arena.
-    auto& overview = w.create_object("Overview Camera");
+    auto& overview = w.create_object(arena_names::kOverviewCamera);
     overview.transform().set_position({0.f, 90.f, -40.f});
     overview.transform().look_at(Vec3(0.f), {0.f, 0.f, 1.f});
     overview.add<engine::Camera>().clear_color = d.clear_color;

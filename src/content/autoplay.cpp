@@ -6,27 +6,27 @@
 
 namespace content {
 
-namespace {
-ContentOptions options;
-bool finished = false;
-}  // namespace
+struct Autoplay::Pilots {
+    Menu_Pilot menu;
+    Match_Pilot match;
+    Store_Pilot store;
+    Demo_Pilot demo;
+    Result_Pilot result;
+};
 
-void configure(engine::World&, const ContentOptions& o) {
-    options = o;
-    finished = false;
-}
+Autoplay::Autoplay(ContentOptions options) : options_(std::move(options)), pilots_(std::make_unique<Pilots>()) {}
+Autoplay::~Autoplay() = default;
 
-void before_frame(engine::World& world) {
-    if (!options.autoplay || finished) return;
+void Autoplay::before_frame(engine::World& world) {
+    if (!options_.autoplay || finished_) return;
     // The result panel shows over the arena, so it goes first.
-    if (autoplay_result_step(world, options, finished)) return;
-    if (autoplay_menu_step(world, options)) return;
-    if (autoplay_store_step(world)) return;
-    if (autoplay_demo_step(world, finished)) return;
-    autoplay_match_step(world, options);
+    if (pilots_->result.step(world, options_, finished_)) return;
+    if (pilots_->menu.step(world, options_)) return;
+    if (pilots_->store.step(world)) return;
+    if (pilots_->demo.step(world, finished_)) return;
+    pilots_->match.step(world);
 }
 
-bool autoplay_finished() { return finished; }
-int autoplay_status() { return options.autoplay && GAME_SUPER::save_failures() > 0 ? kExitSaveFailed : 0; }
+int Autoplay::status() const { return options_.autoplay && GAME_SUPER::save_failures() > 0 ? kExitSaveFailed : 0; }
 
 }  // namespace content

@@ -6,12 +6,10 @@
 
 #include "content/autoplay_steps.h"
 #include "content/scene_store.h"
-#include "engine/core/handles.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/ui/scripted_input.h"
 #include "frontend/Game.h"
 #include "frontend/Store.h"
 #include "match/GAME_SUPER.h"
@@ -23,12 +21,6 @@ namespace {
 constexpr int kFreeSkins = 8;
 constexpr int kDemoFrames = 180;   // three seconds at the headless frame rate
 
-struct StoreVisit {
-    engine::ComponentId store;   // the store of this visit; each visit makes a new one
-    enum class Step { preview, choose, back, done } step = Step::preview;
-    engine::ScriptedInput finger;
-} visit;
-
 bool select_shown(engine::World& world) {
     const engine::Object* view = world.find(store_names::kSelectView);
     return view && view->active_in_hierarchy();
@@ -36,43 +28,44 @@ bool select_shown(engine::World& world) {
 
 }  // namespace
 
-bool autoplay_store_step(engine::World& world) {
-    const Store* store = world.find_first<Store>();
-    if (!store || !store->started()) return false;
-    if (store->id() != visit.store) visit = {store->id(), StoreVisit::Step::preview, {}};
-    if (!visit.finger.idle()) {
-        visit.finger.feed(world);
+bool Store_Pilot::step(engine::World& world) {
+    const Store* shown = world.find_first<Store>();
+    if (!shown || !shown->started()) return false;
+    if (shown->id() != store) {
+        store = shown->id();
+        next = Step::preview;
+        finger = {};
+    }
+    if (!finger.idle()) {
+        finger.feed(world);
         return true;
     }
-    switch (visit.step) {
-        case StoreVisit::Step::preview: {
+    switch (next) {
+        case Step::preview: {
             const int skin = GAME_SUPER::SelectPlayer_num % kFreeSkins + 1;
-            if (!visit.finger.tap_button(world, skin_button_name(skin))) engine::log_line("autoplay: cannot preview a skin");
-            visit.step = StoreVisit::Step::choose;
+            if (!finger.tap_button(world, skin_button_name(skin))) engine::log_line("autoplay: cannot preview a skin");
+            next = Step::choose;
             break;
         }
-        case StoreVisit::Step::choose:
+        case Step::choose:
             // The select button shows from the frame after the preview.
             if (!select_shown(world)) return true;
-            if (!visit.finger.tap_button(world, store_names::kSelect)) engine::log_line("autoplay: cannot choose the skin");
-            visit.step = StoreVisit::Step::back;
+            if (!finger.tap_button(world, store_names::kSelect)) engine::log_line("autoplay: cannot choose the skin");
+            next = Step::back;
             break;
-        case StoreVisit::Step::back:
-            if (!visit.finger.tap_button(world, store_names::kBack)) engine::log_line("autoplay: cannot leave the store");
-            visit.step = StoreVisit::Step::done;
+        case Step::back:
+            if (!finger.tap_button(world, store_names::kBack)) engine::log_line("autoplay: cannot leave the store");
+            next = Step::done;
             break;
-        case StoreVisit::Step::done: return true;   // the loading screen takes over
+        case Step::done: return true;   // the loading screen takes over
     }
-    visit.finger.feed(world);
+    finger.feed(world);
     return true;
 }
 
-bool autoplay_demo_step(engine::World& world, bool& finished) {
+bool Demo_Pilot::step(engine::World& world, bool& finished) {
     const Game* flyer = world.find_first<Game>();
     if (!flyer || !flyer->started()) return false;
-    static engine::ComponentId flying;
-    static engine::Vec3 from{0.f};
-    static int frames = 0;
     if (flyer->id() != flying) {
         flying = flyer->id();
         from = flyer->transform().position();

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "content/autoplay_steps.h"
+#include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/nav/nav_world.h"
 #include "engine/physics/physics.h"
-#include "match/GAME_SUPER.h"
-#include "match/Player.h"
-#include "match/Player_Control.h"
-#include "match/Tail_Cube.h"
+#include "match/match_view.h"
 
 namespace content {
 
@@ -25,51 +23,37 @@ constexpr int kDirections = 16;
 constexpr float kLookAhead = 6.f;
 constexpr float kDragPixels = 120.f;
 constexpr int kFramesPerDecision = 4;
-constexpr int kFramesPerDrag = 90;   // lift the finger now and then and start a new drag
+constexpr int kFramesPerDrag = 90;      // lift the finger now and then and start a new drag
+constexpr double kOwnClearance = 0.8;   // our own segments turn deadly when they expire: keep clear of the old ones
 
-struct Pilot {
-    bool down = false;
-    int frames = 0;
-    Vec2 press{0.f};
-    Vec3 heading{0.f, 0.f, 1.f};
-} pilot;
-
-// Reused by every decision, so steering allocates nothing once they have grown.
-struct Scratch {
-    std::vector<Vec3> threats;
-    std::vector<engine::Object*> items;
-} scratch;
-
-bool deadly(const engine::Object& seg, const Player& me, double now) {
-    if (seg.name != me.Player_name || seg.name == "ALL_DIE") return true;
-    // Our own segments turn deadly when they expire: keep clear of the old ones.
-    const auto* tail = seg.get<Tail_Cube>();
-    return tail && now - tail->dropped_at > double(tail->cool) - 0.8;
+bool deadly(const match_view::Segment& seg, const match_view::Runner& me) {
+    return seg.spent || seg.team != me.team || seg.seconds_left < kOwnClearance;
 }
 
-Vec3 choose_heading(engine::World& w, const Player& me) {
-    const Vec3 pos = me.transform().position();
-    std::vector<Vec3>& threats = scratch.threats;
+}  // namespace
+
+Vec3 Match_Pilot::choose_heading(engine::World& w, const match_view::Runner& me) {
+    const Vec3 pos = me.position;
     threats.clear();
     const Vec3 reach(kLookAhead + 1.5f, 4.f, kLookAhead + 1.5f);
+    const double now = w.time().time;
     engine::physics(w).query(engine::Aabb{pos - reach, pos + reach}, [&](engine::Collider& c) {
-        const engine::Object& s = c.object();
-        if (s.tag == "tail" && deadly(s, me, w.time().time)) threats.push_back(s.transform().position());
+        if (const auto seg = match_view::read_segment(c.object(), now); seg && deadly(*seg, me)) threats.push_back(seg->position);
     });
     Vec3 goal{0.f};
     float best_goal = 1e9f;
-    w.find_with_tag("plusitem", scratch.items);
-    for (engine::Object* item : scratch.items) {
-        const float d = glm::distance(item->transform().position(), pos);
+    match_view::read_pickups(w, pickups);
+    for (const match_view::Pickup& item : pickups) {
+        const float d = glm::distance(item.position, pos);
         if (d < best_goal) {
             best_goal = d;
-            goal = item->transform().position();
+            goal = item.position;
         }
     }
     const engine::NavMesh* mesh = engine::nav(w).mesh();
     // Every wall probe starts where the runner stands: find its polygon once for all of them.
     const std::optional<engine::SurfacePoint> start = mesh ? mesh->closest_point(pos) : std::nullopt;
-    Vec3 best = pilot.heading;
+    Vec3 best = drag.heading;
     float best_score = -1e9f;
     for (int i = 0; i < kDirections; ++i) {
         const float a = float(i) * 6.2831853f / kDirections;
@@ -87,7 +71,7 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
             if (glm::distance(reached, pos) < 3.5f) score -= 60.f;
         }
         if (best_goal < 1e9f) score += 8.f * glm::dot(d, glm::normalize(Vec3(goal.x - pos.x, 0.f, goal.z - pos.z) + Vec3(1e-6f)));
-        score += 2.f * glm::dot(d, pilot.heading);  // prefer smooth turns
+        score += 2.f * glm::dot(d, drag.heading);  // prefer smooth turns
         if (score > best_score) {
             best_score = score;
             best = d;
@@ -96,37 +80,34 @@ Vec3 choose_heading(engine::World& w, const Player& me) {
     return best;
 }
 
-}  // namespace
-
-bool autoplay_match_step(engine::World& w, const ContentOptions&) {
-    Player_Control* control = w.find_first<Player_Control>();
-    if (!control) {
-        pilot = Pilot{};
+bool Match_Pilot::step(engine::World& w) {
+    const std::optional<match_view::Runner> me = match_view::read_human(w);
+    if (!me) {
+        drag = Drag{};
         return false;
     }
-    const Player* me = control->object().get<Player>();
     engine::Input& in = engine::input(w);
     const Vec2 centre = in.screen_size() * 0.5f;
-    if (!me || !me->is_Player) {
-        if (pilot.down) in.pointer_up(in.position());
-        pilot.down = false;
+    if (!me->alive) {
+        if (drag.down) in.pointer_up(in.position());
+        drag.down = false;
         return true;
     }
-    ++pilot.frames;
-    if (pilot.down && pilot.frames % kFramesPerDrag == 0) {
+    ++drag.frames;
+    if (drag.down && drag.frames % kFramesPerDrag == 0) {
         in.pointer_up(in.position());
-        pilot.down = false;
+        drag.down = false;
         return true;
     }
-    if (pilot.frames % kFramesPerDecision == 0 || !pilot.down) pilot.heading = choose_heading(w, *me);
-    if (!pilot.down) {
-        pilot.press = centre;
+    if (drag.frames % kFramesPerDecision == 0 || !drag.down) drag.heading = choose_heading(w, *me);
+    if (!drag.down) {
+        drag.press = centre;
         in.pointer_down(centre);
-        pilot.down = true;
+        drag.down = true;
         return true;
     }
     // Screen right is world +x, screen up is world +z.
-    in.pointer_move(pilot.press + Vec2(pilot.heading.x, pilot.heading.z) * kDragPixels);
+    in.pointer_move(drag.press + Vec2(drag.heading.x, drag.heading.z) * kDragPixels);
     return true;
 }
 

@@ -2,20 +2,13 @@
 // visit of the menu, one finger event a frame.
 #include "content/autoplay_steps.h"
 #include "content/scene_menu.h"
-#include "engine/core/handles.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/ui/scripted_input.h"
 #include "frontend/MAIN.h"
 
 namespace content {
 
-namespace {
-engine::ComponentId visited;   // the menu of the visit already played; each visit makes a new one
-engine::ScriptedInput finger;
-}  // namespace
-
-bool autoplay_menu_step(engine::World& world, const ContentOptions& options) {
+bool Menu_Pilot::step(engine::World& world, const ContentOptions& options) {
     const MAIN* menu = world.find_first<MAIN>();
     if (!menu || !menu->started()) {
         // Every menu is seen before its creation step, so this also forgets the menus of a

@@ -21,9 +21,6 @@ namespace content {
 
 namespace {
 
-// The HUD whose bonus button was pressed; cleared once the result is printed.
-engine::ComponentId bonus_pressed;
-
 bool shown(engine::ObjectRef ref) {
     const engine::Object* o = ref.get();
     return o && o->active_in_hierarchy();
@@ -82,7 +79,7 @@ bool print_shown_result(engine::World& world, bool bonus) {
     return hud != nullptr;
 }
 
-bool autoplay_result_step(engine::World& world, const ContentOptions& options, bool& finished) {
+bool Result_Pilot::step(engine::World& world, const ContentOptions& options, bool& finished) {
     bool game_over = false;
     GAME_MENU* hud = shown_result(world, game_over);
     if (!hud) return false;

@@ -10,14 +10,6 @@
 #include "engine/core/object.h"
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
-#include "engine/ui/widgets.h"
-#include "frontend/Store.h"
-#include "hud/GAME_MENU.h"
-#include "match/GAME_SUPER.h"
-#include "match/Player.h"
-#include "match/Player_Control.h"
-#include "match/Plus_Item.h"
-#include "match/Tail_Cube.h"
 
 namespace present {
 
@@ -48,18 +40,9 @@ const Color kRingEdge{0.f, 0.f, 0.f, 0.85f};
 
 float ground_y(Vec3 p) { return std::max(p.y, 0.f) + 0.03f; }
 
-// The outer edges of the arena's floor and walls (the objects under "Arena", boxes about their
-// centres).
-present::Arena_Bounds arena_bounds(const engine::World& world) {
-    present::Arena_Bounds b{engine::Vec2(1e9f), engine::Vec2(-1e9f)};
-    for (const engine::Object* o : world.all_objects()) {
-        if (!o->parent() || o->parent()->name != "Arena" || (o->name != "Ground" && o->name.rfind("Wall", 0) != 0)) continue;
-        const Vec3 p = o->transform().position(), half = o->transform().lossy_scale() * 0.5f;
-        b.min = glm::min(b.min, engine::Vec2(p.x - half.x, p.z - half.z));
-        b.max = glm::max(b.max, engine::Vec2(p.x + half.x, p.z + half.z));
-    }
-    if (b.min.x > b.max.x) return {};
-    return b;
+Arena_Bounds bounds_of(const std::optional<match_view::Extent>& extent) {
+    if (!extent) return {};
+    return {extent->min, extent->max};
 }
 
 }  // namespace
@@ -248,21 +231,19 @@ void Presenter::update_particles(float dt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
 }
 
-void Presenter::update_camera(const engine::World& world, const engine::Object* human, float dt) {
+void Presenter::update_camera(const engine::World& world, float dt) {
     const engine::Camera* cam = engine::active_camera(world);
-    const Player* player = human ? human->get<Player>() : nullptr;
+    const std::optional<match_view::Runner>& human = match_.human;
     // Only the human leader's own camera is replaced; the menus and the arena's overview are not.
-    if (!cam || !player || &cam->object() != player->m_Camera.get()) {
+    if (!cam || !human || !human->camera || &cam->object() != human->camera) {
         view_.reset();
         followed_ = {};
         return;
     }
-    const Vec3 at = human->transform().position();
+    const Vec3 at = human->position;
     View want;
-    if (player->is_Player) {
-        const engine::Object* a = human->child("A");
-        want = Follow_View::frame(at, a ? a->transform().forward() : engine::kForward, aspect_, cam->fov_degrees,
-                                  arena_bounds(world));
+    if (human->alive) {
+        want = Follow_View::frame(at, human->heading, aspect_, cam->fov_degrees, bounds_of(match_.arena_extent));
     } else if (death_) {
         // Held on the spot, closing in slowly: the panel fades in over it.
         const float k = std::min(death_->age / kDeathZoomSeconds, 1.f);
@@ -270,16 +251,14 @@ void Presenter::update_camera(const engine::World& world, const engine::Object* 
         want = {death_->at + Vec3(0.f, Follow_View::kHeight, -Follow_View::kBack) * zoom, death_->at, engine::kForward};
     } else {
         // Out of play: back to the arena's overview, above where it happened.
-        const engine::Camera* overview = nullptr;
-        for (const engine::Object* o : world.all_objects())
-            if (o->name == "Overview Camera") overview = o->get<engine::Camera>();
-        const Vec3 eye = overview ? overview->object().transform().position() : at + Vec3(0.f, 60.f, -25.f);
-        const Vec3 look = overview ? eye + overview->object().transform().forward() * 90.f : at;
+        const std::optional<match_view::Camera_Placement>& overview = match_.overview;
+        const Vec3 eye = overview ? overview->eye : at + Vec3(0.f, 60.f, -25.f);
+        const Vec3 look = overview ? eye + overview->forward * 90.f : at;
         want = {eye, look, engine::kForward};
     }
-    const bool fresh = !view_ || followed_ != human->ref();
-    followed_ = human->ref();
-    const float rate = player->is_Player ? kFollowRate : death_ ? kDeathRate : kOverviewRate;
+    const bool fresh = !view_ || followed_ != human->object->ref();
+    followed_ = human->object->ref();
+    const float rate = human->alive ? kFollowRate : death_ ? kDeathRate : kOverviewRate;
     view_ = fresh ? want : ease(*view_, want, rate, dt);
     decor_.view = *view_;
     if (shake_left_ > 0.f) {
@@ -298,54 +277,41 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
     decor_.clear();
     update_particles(dt);
 
-    const engine::Object* human = nullptr;
-    std::map<std::string, const Player*> named;   // team -> its first runner in play
-    int pickup_index = 0;
-    for (const engine::Object* o : world.all_objects()) {
-        if (!o->active_in_hierarchy()) continue;
-        if (const Player* p = o->get<Player>()) {
-            if (p->ORG_PLAYER) human = o;
-            if (p->is_Player) {
-                named.try_emplace(p->Player_name, p);
-                decor_.spots.push_back({Vec3(o->transform().position().x, ground_y(o->transform().position()),
-                                             o->transform().position().z),
-                                        0.85f, kShadow});
-            }
-        } else if (o->get<Plus_Item>()) {
-            const Vec3 at = o->transform().position();
-            const float phase = float(pickup_index++) * 0.7f;
-            const float bob = 0.5f + 0.5f * std::sin(float(clock_) * 3.f + phase);
-            decor_.restyle[o] = {Vec3(0.f, 0.1f + 0.35f * bob, 0.f), 0.15f + 0.3f * bob};
-            decor_.spots.push_back({Vec3(at.x, ground_y(at), at.z), 0.55f - 0.12f * bob, kShadow});
-            decor_.spots.push_back({Vec3(at.x, ground_y(at) + 0.01f, at.z), 1.3f + 0.25f * bob,
-                                    Color(Vec3(kPickupGold), 0.25f + 0.2f * bob)});
-        } else if (o->parent() && o->parent()->name == "Arena") {
-            decor_.restyle[o].surface = o->name == "Ground" ? engine::gfx::Surface::Floor : engine::gfx::Surface::Wall;
-        }
+    match_view::read_match(world, match_);
+    std::map<std::string_view, const match_view::Runner*> named;   // team -> its first runner in play
+    for (const match_view::Runner& r : match_.runners) {
+        if (!r.active || !r.alive) continue;
+        named.try_emplace(r.team, &r);
+        decor_.spots.push_back({Vec3(r.position.x, ground_y(r.position), r.position.z), 0.85f, kShadow});
     }
+    int pickup_index = 0;
+    for (const match_view::Pickup& item : match_.pickups) {
+        const Vec3 at = item.position;
+        const float phase = float(pickup_index++) * 0.7f;
+        const float bob = 0.5f + 0.5f * std::sin(float(clock_) * 3.f + phase);
+        decor_.restyle[item.object] = {Vec3(0.f, 0.1f + 0.35f * bob, 0.f), 0.15f + 0.3f * bob};
+        decor_.spots.push_back({Vec3(at.x, ground_y(at), at.z), 0.55f - 0.12f * bob, kShadow});
+        decor_.spots.push_back({Vec3(at.x, ground_y(at) + 0.01f, at.z), 1.3f + 0.25f * bob,
+                                Color(Vec3(kPickupGold), 0.25f + 0.2f * bob)});
+    }
+    for (const match_view::Arena_Piece& piece : match_.arena)
+        decor_.restyle[piece.object].surface = piece.floor ? engine::gfx::Surface::Floor : engine::gfx::Surface::Wall;
+    for (const match_view::Segment& s : match_.segments)
+        if (!s.spent && segment_flashed(s.seconds_left)) decor_.restyle[s.object].flash = 0.75f;
 
-    const double now = world.time().time;
-    for (const engine::Object* s : world.find_with_tag("tail"))
-        if (const Tail_Cube* t = s->get<Tail_Cube>(); t && s->name != "ALL_DIE" && segment_flashed(t->dropped_at + t->cool - now))
-            decor_.restyle[s].flash = 0.75f;
-
-    for (const auto& [team, p] : named) {
-        const engine::Object& o = p->object();
-        const Color c = p->team_mat ? p->team_mat->color : Color(1.f);
-        decor_.labels.push_back({o.transform().position() + Vec3(0.f, kLabelHeight, 0.f), team, c, p->ORG_PLAYER,
-                                 p->ORG_PLAYER ? 1.15f : 1.f});
-        if (p->ORG_PLAYER) {
+    for (const auto& [team, r] : named) {
+        const Color c = r->color.value_or(Color(1.f));
+        decor_.labels.push_back({r->position + Vec3(0.f, kLabelHeight, 0.f), std::string(team), c, r->human,
+                                 r->human ? 1.15f : 1.f});
+        if (r->human) {
             // A white ring edged in black, pulsing a little: nothing else on the floor looks so
             // (pickups glow gold and filled); a chevron ahead shows the way the runner goes.
-            const Vec3 at = o.transform().position();
+            const Vec3 at = r->position;
             const float pulse = 0.5f + 0.5f * std::sin(float(clock_) * 5.f);
             const Vec3 floor(at.x, ground_y(at) + 0.02f, at.z);
             decor_.spots.push_back({floor, 1.7f + 0.1f * pulse, kRingEdge, 0.7f});
             decor_.spots.push_back({floor + Vec3(0.f, 0.005f, 0.f), 1.55f + 0.1f * pulse, kRingWhite, 0.76f});
-            const engine::Object* a = o.child("A");
-            const Vec3 heading = a ? a->transform().forward() : engine::kForward;
-            const Vec3 flat = glm::length(Vec3(heading.x, 0.f, heading.z)) > 1e-4f ? glm::normalize(Vec3(heading.x, 0.f, heading.z))
-                                                                               : engine::kForward;
+            const Vec3 flat = flat_heading(r->heading);
             // As far ahead on screen whatever its shape: a tall one sees the arena from higher.
             const float reach = 2.3f * std::max(1.f, Follow_View::kWideAspect / aspect_);
             decor_.chevrons.push_back({floor + flat * reach, flat, Color(1.f)});
@@ -358,40 +324,25 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
                                  engine::euler_degrees(p.spin * p.age * 60.f, p.spin * p.age * 40.f, 0.f),
                                  Vec3(p.size * std::max(left, 0.f)), p.color});
     }
-    if (const Player* p = human ? human->get<Player>() : nullptr; p && p->is_Player) death_.reset();   // playing again
-    if (human && !death_)   // the death's words, ready before they are needed
+    if (match_.human && match_.human->alive) death_.reset();   // playing again
+    if (match_.human && !death_)   // the death's words, ready before they are needed
         decor_.warm.push_back({Vec3(0.f), death_words(match_events::Touched::Blast, "x") + death_words(match_events::Touched::Runner, "x") +
                                               death_words(match_events::Touched::Trail, ""),
                                Color(1.f), false, kDeathWordsScale});
-    update_death(world, dt);
-    update_camera(world, human, dt);
+    update_death(dt);
+    update_camera(world, dt);
     picture_skins(world);
 }
 
 void Presenter::picture_skins(const engine::World& world) {
-    const Store* store = world.find_first<Store>();
-    const engine::Object* models = store ? store->m_taget.get() : nullptr;
-    if (!models) return;
-    const int worn = GAME_SUPER::SelectPlayer_num >= 1 && GAME_SUPER::SelectPlayer_num <= GAME_SUPER::Skin_count
-                         ? GAME_SUPER::SelectPlayer_num
-                         : 1;   // what a runner wears for a number without a skin
-    for (std::size_t i = 0; i < store->select_btn.size(); ++i) {
-        const engine::Button* button = store->select_btn[i].get();
-        const int skin = int(i) + 1;
-        const engine::Object* model = models->child(store_rule::model_name(skin));
-        if (!button || !model) continue;
-        const engine::Image* image = button->object().get<engine::Image>();
-        decor_.thumbnails.push_back({&button->object(), skin, model_pieces(*model),
-                                     image && image->color == Store::kLockedColor, skin == worn});
-    }
+    store_view::read_store(world, skins_);
+    for (const store_view::Skin_Button& s : skins_)
+        decor_.thumbnails.push_back({s.button, s.skin, model_pieces(*s.model), s.locked, s.worn});
 }
 
-void Presenter::update_death(const engine::World& world, float dt) {
+void Presenter::update_death(float dt) {
     if (!death_) return;
-    const GAME_MENU* menu = nullptr;
-    for (const engine::Object* o : world.all_objects())
-        if ((menu = o->get<GAME_MENU>())) break;
-    if (!menu) {   // the match is gone
+    if (!match_.hud) {   // the match is gone
         death_.reset();
         return;
     }
@@ -399,12 +350,11 @@ void Presenter::update_death(const engine::World& world, float dt) {
     if (death_->words.empty()) {
         // The words in the team's colour; a blast's team is the one whose colour its trail had.
         const bool blast = death_->touched == match_events::Touched::Blast;
-        for (const engine::Object* o : world.all_objects()) {
-            const Player* p = o->get<Player>();
-            if (!p || !p->team_mat) continue;
-            if (blast ? p->team_mat->color == death_->color : (!death_->team.empty() && p->Player_name == death_->team)) {
-                death_->team = p->Player_name;
-                death_->color = p->team_mat->color;
+        for (const match_view::Runner& r : match_.runners) {
+            if (!r.color) continue;
+            if (blast ? *r.color == death_->color : (!death_->team.empty() && r.team == death_->team)) {
+                death_->team = std::string(r.team);
+                death_->color = *r.color;
                 break;
             }
         }
@@ -413,7 +363,7 @@ void Presenter::update_death(const engine::World& world, float dt) {
     const Color c = death_->team.empty() ? Color(1.f) : death_->color;
     decor_.labels.push_back({death_->at + Vec3(0.f, kLabelHeight + 0.9f, 0.f), death_->words, c, false, kDeathWordsScale});
     const float fade = std::clamp((death_->age - kPanelFadeDelay) / kPanelFadeSeconds, 0.f, 1.f);
-    if (const engine::Object* panel = menu->GaemOver_Pan.get(); panel && fade < 1.f) decor_.ui_alpha[panel] = fade;
+    if (const engine::Object* panel = match_.game_over_panel; panel && fade < 1.f) decor_.ui_alpha[panel] = fade;
 }
 
 }  // namespace present

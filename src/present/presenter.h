@@ -20,6 +20,8 @@
 #include "engine/core/handles.h"
 #include "engine/gfx/decor.h"
 #include "match/match_events.h"
+#include "frontend/store_view.h"
+#include "match/match_view.h"
 
 namespace engine {
 class World;
@@ -101,12 +103,14 @@ public:
 
 private:
     void burst(engine::Vec3 at, engine::Color color, int count, float speed, float size);
-    void update_camera(const engine::World& world, const engine::Object* human, float dt);
+    void update_camera(const engine::World& world, float dt);
     void update_particles(float dt);
-    void update_death(const engine::World& world, float dt);
+    void update_death(float dt);
     void picture_skins(const engine::World& world);
 
     engine::gfx::Decor decor_;
+    match_view::Match_View match_;   // this frame's match, refilled in place
+    std::vector<store_view::Skin_Button> skins_;   // the store's, likewise
     std::vector<Particle> particles_;
     std::minstd_rand rng_{0x5eed};   // cosmetic only: never the game's generator
     std::optional<engine::gfx::View> view_;

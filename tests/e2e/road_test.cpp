@@ -106,13 +106,13 @@ TEST_F(Road, MenuMatchResultBonusMenuStoreMenuAgainAndAgain) {
         content::ContentOptions options;
         options.autoplay = true;
         options.bonus = true;
-        content::configure(world, options);
+        content::Autoplay autoplay(options);
         int frames = 0;
-        for (; !content::autoplay_finished() && frames < 20000; ++frames) {
-            content::before_frame(world);
+        for (; !autoplay.finished() && frames < 20000; ++frames) {
+            autoplay.before_frame(world);
             world.step(kDt);
         }
-        ASSERT_TRUE(content::autoplay_finished()) << "no result after " << frames << " frames";
+        ASSERT_TRUE(autoplay.finished()) << "no result after " << frames << " frames";
         EXPECT_GE(GAME_SUPER::Total_Score, total_before);
         expect_files_agree();
 

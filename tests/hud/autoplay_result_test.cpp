@@ -14,8 +14,9 @@ protected:
         testing::internal::CaptureStdout();
         bool finished = false;
         bool acted = true;
+        content::Result_Pilot pilot;
         for (int i = 0; i < 2000 && acted && !finished; ++i) {
-            acted = content::autoplay_result_step(world, options, finished);
+            acted = pilot.step(world, options, finished);
             if (!finished) frames(1);
         }
         EXPECT_TRUE(acted);
@@ -29,9 +30,10 @@ TEST_F(AutoplayResult, StaysOutOfTheWayUntilAResultShows) {
     engine::scenes(world).apply_pending();
     engine::scenes(world).apply_pending();
     bool finished = false;
-    EXPECT_FALSE(content::autoplay_result_step(world, {}, finished)) << "before the HUD has hidden its panels";
+    content::Result_Pilot pilot;
+    EXPECT_FALSE(pilot.step(world, {}, finished)) << "before the HUD has hidden its panels";
     frames(1);
-    EXPECT_FALSE(content::autoplay_result_step(world, {}, finished));
+    EXPECT_FALSE(pilot.step(world, {}, finished));
     EXPECT_FALSE(finished);
 }
 
