@@ -119,10 +119,15 @@ struct OptionRule {
     std::string (*apply)(Options& out, const std::string& value);
 };
 
-std::string file_name(std::string& into, const char* option, const std::string& v) {
-    if (v.empty()) return std::string(option) + " needs a file name";
+// A value that names something (`what`: "a file name", "a folder") and so cannot be empty.
+std::string named(std::string& into, const char* option, const char* what, const std::string& v) {
+    if (v.empty()) return std::string(option) + " needs " + what;
     into = v;
     return {};
+}
+
+std::string file_name(std::string& into, const char* option, const std::string& v) {
+    return named(into, option, "a file name", v);
 }
 
 const OptionRule kOptionRules[] = {
@@ -136,11 +141,7 @@ const OptionRule kOptionRules[] = {
     {"-h", Kind::flag, [](Options& o, const std::string&) { o.help = true; return std::string(); }},
     {"--version", Kind::flag, [](Options& o, const std::string&) { o.version = true; return std::string(); }},
     {"--data-dir", Kind::value,
-     [](Options& o, const std::string& v) {
-         if (v.empty()) return std::string("--data-dir needs a folder");
-         o.data_dir = v;
-         return std::string();
-     }},
+     [](Options& o, const std::string& v) { return named(o.data_dir, "--data-dir", "a folder", v); }},
     {"--seed", Kind::value,
      [](Options& o, const std::string& v) {
          uint64_t n = 0;
@@ -164,11 +165,7 @@ const OptionRule kOptionRules[] = {
          return std::string();
      }},
     {"--capture", Kind::value,
-     [](Options& o, const std::string& v) {
-         if (v.empty()) return std::string("--capture needs a folder");
-         o.capture = v;
-         return std::string();
-     }},
+     [](Options& o, const std::string& v) { return named(o.capture, "--capture", "a folder", v); }},
     {"--window", Kind::value,
      [](Options& o, const std::string& v) {
          if (!parse_size(v, o.window_w, o.window_h))
@@ -178,11 +175,7 @@ const OptionRule kOptionRules[] = {
      }},
     {"--scene", Kind::value, [](Options& o, const std::string& v) { o.scene = v; return std::string(); }},
     {"--dump-state", Kind::value,
-     [](Options& o, const std::string& v) {
-         if (v.empty()) return std::string("--dump-state needs a file name");
-         o.dump_state = v;
-         return std::string();
-     }},
+     [](Options& o, const std::string& v) { return file_name(o.dump_state, "--dump-state", v); }},
     {"--record", Kind::value, [](Options& o, const std::string& v) { return file_name(o.record, "--record", v); }},
     {"--replay", Kind::value, [](Options& o, const std::string& v) { return file_name(o.replay, "--replay", v); }},
     {"--export-profile", Kind::value,
