@@ -46,7 +46,7 @@ constexpr std::size_t kMaxStateDump = std::size_t{256} << 20;
 
 std::string state_json(const engine::World& world, const nlohmann::json& presentation) {
     nlohmann::json state = engine::dump_world(world);
-    state["statics"] = engine::dump_statics();
+    state["statics"] = engine::dump_statics(world);
     state["registry"] = registry_state();
     state["profile"] = profile_state();
     if (presentation.is_object())
@@ -282,7 +282,7 @@ int Run::setup(const std::vector<std::string>& args) {
     content::load_profile_for_start_scene(world, start_scene);
     // Windowed only, and before the first scene: it lends the scenes their sound button.
 #if TA_HAVE_GFX
-    if (!opt.headless) presentation_.emplace(opt);
+    if (!opt.headless) presentation_.emplace(opt, world);
 #endif
     engine::scenes(world).load(start_scene);
     engine::scenes(world).apply_pending();

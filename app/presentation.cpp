@@ -22,16 +22,16 @@ engine::Status write_picture(const std::string& path, std::span<const unsigned c
 
 }  // namespace
 
-Presentation::Presentation(const Options& options)
-    : options_(options), path_(platform::settings_path(!options.data_dir.empty() || !options.replay.empty())),
+Presentation::Presentation(const Options& options, engine::World& world)
+    : options_(options), world_(world), path_(platform::settings_path(!options.data_dir.empty() || !options.replay.empty())),
       settings_(platform::load_settings(path_)), saved_(settings_) {
     mixer_.set_muted(settings_.muted || options.mute);   // --mute for this run; the setting stays
     mixer_.set_music_on(settings_.music);
-    content::set_sound_switch({[this] { return mixer_.muted(); }, [this] { toggle_mute(); }});
+    content::set_sound_switch(world_, {[this] { return mixer_.muted(); }, [this] { toggle_mute(); }});
 }
 
 Presentation::~Presentation() {
-    content::set_sound_switch({});
+    content::set_sound_switch(world_, {});
     device_.close();
 }
 

@@ -23,7 +23,9 @@ inline constexpr const char* kCannotSaveNotice = "Progress cannot be saved right
 
 class Presentation {
 public:
-    explicit Presentation(const Options& options);   // before the first scene is built
+    // Before the first scene is built; lends `world` the sound switch until it is destroyed, so
+    // it must go before the world does.
+    Presentation(const Options& options, engine::World& world);
     ~Presentation();
     Presentation(const Presentation&) = delete;
     Presentation& operator=(const Presentation&) = delete;
@@ -44,6 +46,7 @@ private:
     void save();
 
     Options options_;
+    engine::World& world_;
     std::string path_;
     platform::Settings settings_;
     platform::Settings saved_;

@@ -108,10 +108,10 @@ void set_arena_crowd(const engine::CrowdOptions& options) { crowd_setting() = op
 
 void register_arena_scenes(World& w) {
     match_layers::configure(engine::physics(w));
-    engine::register_static("GAME_SUPER.Play_YN", [] { return GAME_SUPER::Play_YN; });
-    engine::register_static("GAME_SUPER.nav_cnt", [] { return GAME_SUPER::nav_cursor(); });
-    engine::register_static("GAME_SUPER.start_cnt", [] { return GAME_SUPER::start_cursor(); });
-    engine::register_static("GAME_SUPER.m_color", [] { return GAME_SUPER::color_pool(); });
+    engine::register_static(w, "GAME_SUPER.Play_YN", [] { return GAME_SUPER::Play_YN; });
+    engine::register_static(w, "GAME_SUPER.nav_cnt", [] { return GAME_SUPER::nav_cursor(); });
+    engine::register_static(w, "GAME_SUPER.start_cnt", [] { return GAME_SUPER::start_cursor(); });
+    engine::register_static(w, "GAME_SUPER.m_color", [] { return GAME_SUPER::color_pool(); });
     for (int n = 1; n <= 4; ++n) {
         const std::string name = "MAP_" + std::to_string(n);
         engine::scenes(w).register_scene(

@@ -38,7 +38,8 @@ Vec3 Match_Pilot::choose_heading(engine::World& w, const match_view::Runner& me)
     const Vec3 reach(kLookAhead + 1.5f, 4.f, kLookAhead + 1.5f);
     const double now = w.time().time;
     engine::physics(w).query(engine::Aabb{pos - reach, pos + reach}, [&](engine::Collider& c) {
-        if (const auto seg = match_view::read_segment(c.object(), now); seg && deadly(*seg, me)) threats.push_back(seg->position);
+        if (const auto seg = match_view::read_segment(c.object(), now); seg && deadly(*seg, me))
+            threats.push_back(seg->position);
     });
     Vec3 goal{0.f};
     float best_goal = 1e9f;

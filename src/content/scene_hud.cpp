@@ -212,12 +212,12 @@ void register_hud(World& world) {
         engine::scenes(world).load("Loding");
     };
 
-    engine::register_static("Loding.SC", [] { return Loding::SC; });
-    engine::register_static("GAME_MENU.Timer_YN", [] { return GAME_MENU::Timer_YN; });
-    engine::register_static("GAME_MENU.GAMER_OVER", [] { return GAME_MENU::GAMER_OVER; });
-    engine::register_static("GAME_MENU.Player_Name", [] { return GAME_MENU::Player_Name; });
-    engine::register_static("GAME_MENU.Bonus_btn", [] { return GAME_MENU::Bonus_btn.size(); });
-    engine::register_static("SCORE_Panel.get_Player_List", [] { return team_names(*SCORE_Panel::get_Player_List); });
+    engine::register_static(world, "Loding.SC", [] { return Loding::SC; });
+    engine::register_static(world, "GAME_MENU.Timer_YN", [] { return GAME_MENU::Timer_YN; });
+    engine::register_static(world, "GAME_MENU.GAMER_OVER", [] { return GAME_MENU::GAMER_OVER; });
+    engine::register_static(world, "GAME_MENU.Player_Name", [] { return GAME_MENU::Player_Name; });
+    engine::register_static(world, "GAME_MENU.Bonus_btn", [] { return GAME_MENU::Bonus_btn.size(); });
+    engine::register_static(world, "SCORE_Panel.get_Player_List", [] { return team_names(*SCORE_Panel::get_Player_List); });
 }
 
 }  // namespace content

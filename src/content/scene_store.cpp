@@ -141,7 +141,7 @@ void build_store(World& w, engine::Scene&, const engine::ScenePayload&) {
 
 void register_store(World& world) {
     engine::scenes(world).register_scene("Store", engine::SceneDef{nullptr, build_store});
-    engine::register_static("Store.select_btn_view_YN", [] { return nlohmann::json(Store::select_btn_view_YN); });
+    engine::register_static(world, "Store.select_btn_view_YN", [] { return nlohmann::json(Store::select_btn_view_YN); });
 }
 
 }  // namespace content

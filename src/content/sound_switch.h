@@ -1,7 +1,8 @@
 #pragma once
-// The sound's on/off switch as the scenes see it. The windowed program lends it before the first
-// scene is built; headless runs have none, so their scenes carry no sound button and stay
-// exactly as they are.
+// The sound's on/off switch as the scenes see it. The windowed program lends it to its world
+// before the first scene is built and takes it back (an empty switch) before it lets the world
+// go; the world keeps it as a subsystem. Headless runs have none, so their scenes carry no sound
+// button and stay exactly as they are.
 #include <functional>
 #include <string>
 
@@ -20,8 +21,8 @@ struct SoundSwitch {
     std::function<void()> toggle;
 };
 
-void set_sound_switch(SoundSwitch sound);   // an empty switch takes it away again
-bool has_sound_switch();
+void set_sound_switch(engine::World& world, SoundSwitch sound);   // an empty switch takes it away again
+bool has_sound_switch(const engine::World& world);
 
 // The small "SOUND ON" / "SOUND OFF" button, when there is a switch; nothing otherwise.
 void add_sound_button(engine::World& w, engine::Object& parent, engine::Vec2 anchor, engine::Vec2 pivot,

@@ -30,7 +30,7 @@ void ADS_SUPER::on_destroy() {
 void ADS_SUPER::Plus_screen_go() {
     const bool development = platform::is_development_build();
     const std::string& unit_id = development ? test_unitID_3 : unitID_3;
-    platform::AdService& service = platform::ads();
+    platform::AdService& service = platform::ads(object().world());
     service.initialize(unit_id);
     Reword_screenAd = &service.rewarded_video();
     platform::AdRequestBuilder request;

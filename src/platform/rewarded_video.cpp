@@ -149,11 +149,8 @@ void LocalRewardedVideo::show(engine::World& world) {
 
 void LocalRewardedVideo::watched() { rewarded.raise(*this, Reward{"Reward", 1.0}); }
 
-LocalAdService& local_ads() {
-    static LocalAdService service;
-    return service;
-}
+LocalAdService& local_ads(engine::World& world) { return world.system<LocalAdService>(); }
 
-AdService& ads() { return local_ads(); }
+AdService& ads(engine::World& world) { return local_ads(world); }
 
 }  // namespace platform

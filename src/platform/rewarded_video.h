@@ -50,7 +50,7 @@ private:
 
 // --------------------------------------------------------------------------------- [SECTION] Service
 
-// The one rewarded-video object of the process; it outlives every scene.
+// The one rewarded-video object of the world's service; it outlives every scene of that world.
 class RewardedVideo {
 public:
     RewardedVideo() = default;
@@ -73,7 +73,10 @@ public:
     virtual RewardedVideo& rewarded_video() = 0;   // the same object every time
 };
 
-AdService& ads();   // the service of this build: the local one
+// The service of this build (the local one), one for each world: made when first asked for, it
+// lives as the world's subsystem and goes with the world, after its scenes and so after every
+// component that holds its video.
+AdService& ads(engine::World& world);
 
 // -------------------------------------------------------------------------------- [SECTION] Unit ids
 
@@ -117,6 +120,7 @@ private:
 
 class LocalAdService final : public AdService {
 public:
+    explicit LocalAdService(engine::World&) {}
     void initialize(const std::string& unit_id) override { initialized_unit_id_ = unit_id; }
     RewardedVideo& rewarded_video() override { return video_; }
 
@@ -128,6 +132,6 @@ private:
     LocalRewardedVideo video_;
 };
 
-LocalAdService& local_ads();   // what ads() returns
+LocalAdService& local_ads(engine::World& world);   // what ads(world) returns
 
 }  // namespace platform

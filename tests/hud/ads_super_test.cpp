@@ -22,7 +22,7 @@ constexpr int kVideoFrames = int(platform::kLocalVideoSeconds * kFramesPerSecond
 
 class Bonus : public HudMatch {
 protected:
-    platform::LocalRewardedVideo& video() { return platform::local_ads().local_video(); }
+    platform::LocalRewardedVideo& video() { return platform::local_ads(world).local_video(); }
     bool video_up() { return world.find(platform::kVideoOverlayName) != nullptr; }
 };
 
@@ -114,7 +114,7 @@ TEST_F(Bonus, UsesTheUnitIdAndTestDeviceOfTheBuild) {
     start_match();
     const bool development = platform::is_development_build();
     const std::string& unit = development ? platform::rewarded_test_unit_id() : platform::rewarded_release_unit_id();
-    EXPECT_EQ(platform::local_ads().initialized_unit_id(), unit);
+    EXPECT_EQ(platform::local_ads(world).initialized_unit_id(), unit);
     EXPECT_EQ(video().last_unit_id(), unit);
     const std::vector<std::string> devices = development ? std::vector<std::string>{platform::device_unique_id()}
                                                          : std::vector<std::string>{};

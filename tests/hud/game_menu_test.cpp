@@ -289,7 +289,7 @@ TEST_F(HudMatch, StateDumpShowsTheStaticsAndTheHudTexts) {
     teams = {{"Kim", 10}};
     start_match();
     Loding::SC = "MAP";
-    const nlohmann::json statics = engine::dump_statics();
+    const nlohmann::json statics = engine::dump_statics(world);
     EXPECT_EQ(statics["Loding.SC"], "MAP");
     EXPECT_EQ(statics["GAME_MENU.Timer_YN"], true);
     EXPECT_EQ(statics["GAME_MENU.GAMER_OVER"], false);

@@ -117,7 +117,8 @@ TEST_F(MatchView, ASegmentCountsItsLifeDownThenIsSpentAndDeadlyToAll) {
         bool spent;
     };
     int at = 0;
-    for (const Case c : {Case{0, false}, Case{60, false}, Case{int(cool * 60) - 1, false}, Case{int(cool * 60) + 1, true}}) {
+    const int expiry = int(cool * 60);
+    for (const Case c : {Case{0, false}, Case{60, false}, Case{expiry - 1, false}, Case{expiry + 1, true}}) {
         step(c.frames_after_drop - at);
         at = c.frames_after_drop;
         SCOPED_TRACE(at);

@@ -60,19 +60,21 @@ nlohmann::json dump_world(const World& world) {
 namespace engine {
 
 namespace {
-std::map<std::string, std::function<nlohmann::json()>>& static_readers() {
-    static std::map<std::string, std::function<nlohmann::json()>> readers;
-    return readers;
-}
+// One world's readers of the statics, a subsystem of that world.
+struct StaticReaders {
+    explicit StaticReaders(World&) {}
+    std::map<std::string, std::function<nlohmann::json()>> readers;
+};
 }  // namespace
 
-void register_static(const std::string& name, std::function<nlohmann::json()> read) {
-    static_readers()[name] = std::move(read);
+void register_static(World& world, const std::string& name, std::function<nlohmann::json()> read) {
+    world.system<StaticReaders>().readers[name] = std::move(read);
 }
 
-nlohmann::json dump_statics() {
+nlohmann::json dump_statics(const World& world) {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [name, read] : static_readers()) out[name] = read();
+    if (const StaticReaders* statics = world.find_system<StaticReaders>())
+        for (const auto& [name, read] : statics->readers) out[name] = read();
     return out;
 }
 

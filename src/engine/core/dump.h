@@ -24,9 +24,10 @@ nlohmann::json dump_world(const World& world);
 
 namespace engine {
 
-// Named static values of the game (registry, flags, profile) for the dump's `statics`. Each
-// owner registers a reader once; the dump calls them all.
-void register_static(const std::string& name, std::function<nlohmann::json()> read);
-nlohmann::json dump_statics();
+// Named static values of the game (registry, flags, profile) for the dump's `statics`. Each owner
+// registers a reader with the world whose dump shows it (its scene builders do, when registered);
+// the readers are that world's and go with it. The dump calls them all, in name order.
+void register_static(World& world, const std::string& name, std::function<nlohmann::json()> read);
+nlohmann::json dump_statics(const World& world);
 
 }  // namespace engine

@@ -14,7 +14,8 @@ void log_line(std::string_view text);  // one line, written as given
 // stderr as well when `also_stderr`. Each line is flushed, so a crash keeps what came before it.
 void set_log_file(std::FILE* file, bool also_stderr);
 
-// While alive, log lines are collected here (and not written to stderr). Captures nest.
+// While alive, log lines are collected here (and not written to stderr), from any thread. Captures
+// nest: the newest one open gets the lines. The log itself lives for the process.
 class LogCapture {
 public:
     LogCapture();
@@ -22,9 +23,9 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<std::string>& lines() const { return lines_; }
+    std::vector<std::string> lines() const;       // a copy: a worker may be adding one
     bool contains(std::string_view text) const;  // some line equals text
-    void clear() { lines_.clear(); }
+    void clear();
 
 private:
     friend void log_line(std::string_view text);
