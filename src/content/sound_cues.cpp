@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "engine/core/world.h"
 #include "engine/ui/ui_system.h"
-#include "match/Player_Control.h"
 #include "match/match_events.h"
+#include "match/match_view.h"
 
 namespace content {
 
@@ -138,9 +139,9 @@ SoundCues::~SoundCues() {
 }
 
 void SoundCues::follow(const engine::World& world) {
-    const auto* human = world.find_first<Player_Control>();
-    has_listener_ = human != nullptr;
-    if (human) listener_ = human->transform().position();
+    const std::optional<match_view::Runner> human = match_view::read_human(world);
+    has_listener_ = human.has_value();
+    if (human) listener_ = human->position;
 }
 
 float SoundCues::pan_at(float dx) { return std::clamp(dx / kPanSpan, -1.f, 1.f) * 0.85f; }
