@@ -3,6 +3,7 @@
 // drag when focus goes, and steers with the keys. Each run's recording shows what the game got.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,11 @@ protected:
         EXPECT_TRUE(r) << r.message;
         return rec;
     }
+    // Frames of the recording whose pointer `holds`.
+    template <class Pred>
+    static int frames_where(const engine::Recording& rec, Pred holds) {
+        return int(std::count_if(rec.frames.begin(), rec.frames.end(), [&](const engine::RecordedFrame& f) { return holds(f.pointer); }));
+    }
     static double played(const engine::Recording& rec) {
         double t = 0.0;
         for (const auto& f : rec.frames) t += f.dt;
@@ -108,13 +114,8 @@ TEST_F(Desktop, OutOfFocusTheMatchWaitsAndADragHeldLetsGo) {
               0)
         << log();
     const engine::Recording rec = recording();
-    int downs = 0, ups = 0;
-    for (const auto& f : rec.frames) {
-        downs += f.pointer.went_down;
-        ups += f.pointer.went_up;
-    }
-    EXPECT_EQ(downs, 1) << log();
-    EXPECT_EQ(ups, 1) << "the drag lets go when focus goes, and the button's release later is not a second one";
+    EXPECT_EQ(frames_where(rec, [](const auto& p) { return p.went_down; }), 1) << log();
+    EXPECT_EQ(frames_where(rec, [](const auto& p) { return p.went_up; }), 1) << "the drag lets go when focus goes, and the button's release later is not a second one";
     EXPECT_FALSE(rec.frames.back().pointer.held);
     EXPECT_LT(played(rec), wall() - 1.5) << "the match ran on while another window had focus";
     expect_replays();
@@ -128,16 +129,13 @@ TEST_F(Desktop, ArrowKeysSteerTheRunner) {
               0)
         << log();
     const engine::Recording rec = recording();
-    int virtual_frames = 0, downs = 0;
-    for (const auto& f : rec.frames) {
-        virtual_frames += f.pointer.virtual_drag;
-        downs += f.pointer.went_down && f.pointer.virtual_drag;
+    for (const auto& f : rec.frames)
         if (f.pointer.went_down) {
             EXPECT_EQ(f.pointer.position, f.pointer.screen_size * 0.5f) << "the keys' drag starts at the centre";
         }
-    }
-    EXPECT_GT(virtual_frames, 30) << log();
-    EXPECT_GE(downs, 2) << "each time keys are pressed after none were";
+    EXPECT_GT(frames_where(rec, [](const auto& p) { return p.virtual_drag; }), 30) << log();
+    EXPECT_GE(frames_where(rec, [](const auto& p) { return p.went_down && p.virtual_drag; }), 2)
+        << "each time keys are pressed after none were";
     const nlohmann::json state = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false);
     bool found = false;
     for (const auto& o : state["objects"]) {
@@ -159,9 +157,7 @@ TEST_F(Desktop, KeysMoveThroughTheMenuAndPressItsButtons) {
         << log();
     const engine::Recording rec = recording();
     EXPECT_LT(rec.frames.size(), 1000u) << "Quit was not pressed";
-    int taps = 0;
-    for (const auto& f : rec.frames) taps += f.pointer.went_down;
-    EXPECT_EQ(taps, 1) << "the press is a tap on the button";
+    EXPECT_EQ(frames_where(rec, [](const auto& p) { return p.went_down; }), 1) << "the press is a tap on the button";
     const std::string settings = slurp(dir.file("data/settings.txt"));
     EXPECT_EQ(settings.find("muted=1"), std::string::npos) << "the sound switch was passed over, not pressed";
 }

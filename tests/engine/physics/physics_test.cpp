@@ -201,26 +201,30 @@ TEST_F(PhysicsTest, ShapesOverlapExactly) {
 
 namespace {
 
-// A capsule against a turned box, decided by its end points or only by its middle.
+// A capsule against a box, decided by its end points or only by its middle, and past a corner.
 TEST(Shapes, CapsuleAgainstBoxByEndPointsAndByTheMiddle) {
-    WorldShape box;
-    box.kind = ShapeKind::Box;
-    box.half_extents = Vec3(1.f, 0.2f, 1.f);
-    box.rotation = glm::angleAxis(glm::radians(30.f), kUp);
     struct Case {
+        bool turned;   // the box turned 30 degrees about y
         Vec3 a, b;
         bool overlap;
     };
     const Case cases[] = {
-        {{0.f, 0.5f, 0.f}, {0.f, 9.f, 0.f}, true},      // one end inside the radius
-        {{0.f, 9.f, 0.f}, {0.f, 0.5f, 0.f}, true},      // the other end
-        {{0.f, -4.f, 0.f}, {0.f, 4.f, 0.f}, true},      // through the middle, both ends far
-        {{-4.f, 0.f, 3.f}, {4.f, 0.f, -3.f}, true},     // across the top, ends outside
-        {{-4.f, 0.8f, 0.f}, {4.f, 0.8f, 0.f}, false},   // passes 0.6 above, radius 0.5
-        {{3.f, 0.f, 3.f}, {3.f, 0.f, 3.f}, false},      // a point: no search at all
-        {{0.9f, 0.f, 0.f}, {0.9f, 0.f, 0.f}, true},
+        {true, {0.f, 0.5f, 0.f}, {0.f, 9.f, 0.f}, true},      // one end inside the radius
+        {true, {0.f, 9.f, 0.f}, {0.f, 0.5f, 0.f}, true},      // the other end
+        {true, {0.f, -4.f, 0.f}, {0.f, 4.f, 0.f}, true},      // through the middle, both ends far
+        {true, {-4.f, 0.f, 3.f}, {4.f, 0.f, -3.f}, true},     // across the top, ends outside
+        {true, {-4.f, 0.8f, 0.f}, {4.f, 0.8f, 0.f}, false},   // passes 0.6 above, radius 0.5
+        {true, {3.f, 0.f, 3.f}, {3.f, 0.f, 3.f}, false},      // a point: no search at all
+        {true, {0.9f, 0.f, 0.f}, {0.9f, 0.f, 0.f}, true},
+        // Past a corner, diagonally: no axis of the box separates them, only the search decides.
+        {false, {0.5f, 0.f, 3.f}, {3.f, 0.f, 0.5f}, false},   // 1.06 from the corner (1, 1)
+        {false, {0.2f, 0.f, 2.4f}, {2.4f, 0.f, 0.2f}, true},  // 0.42 from it
     };
     for (const Case& c : cases) {
+        WorldShape box;
+        box.kind = ShapeKind::Box;
+        box.half_extents = Vec3(1.f, 0.2f, 1.f);
+        box.rotation = c.turned ? glm::angleAxis(glm::radians(30.f), kUp) : identity_rotation();
         WorldShape cap;
         cap.kind = ShapeKind::Capsule;
         cap.radius = 0.5f;
@@ -228,22 +232,7 @@ TEST(Shapes, CapsuleAgainstBoxByEndPointsAndByTheMiddle) {
         cap.b = c.b;
         cap.center = (c.a + c.b) * 0.5f;
         EXPECT_EQ(shapes_overlap(box, cap), c.overlap) << c.a.x << "," << c.a.y << "," << c.a.z;
-        EXPECT_EQ(shapes_overlap(cap, box), c.overlap);
-    }
-    // Past a corner, diagonally: no axis of the box separates them, only the search decides.
-    box.rotation = identity_rotation();
-    const Case corner[] = {
-        {{0.5f, 0.f, 3.f}, {3.f, 0.f, 0.5f}, false},   // 1.06 from the corner (1, 1)
-        {{0.2f, 0.f, 2.4f}, {2.4f, 0.f, 0.2f}, true},  // 0.42 from it
-    };
-    for (const Case& c : corner) {
-        WorldShape cap;
-        cap.kind = ShapeKind::Capsule;
-        cap.radius = 0.5f;
-        cap.a = c.a;
-        cap.b = c.b;
-        cap.center = (c.a + c.b) * 0.5f;
-        EXPECT_EQ(shapes_overlap(box, cap), c.overlap) << c.a.x << "," << c.a.z;
+        EXPECT_EQ(shapes_overlap(cap, box), c.overlap) << c.a.x << "," << c.a.y << "," << c.a.z;
     }
 }
 
