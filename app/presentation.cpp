@@ -85,7 +85,8 @@ void Presentation::finish(const engine::gfx::Window& window) {
     save();
     device_.close();
     const engine::gfx::FramesShown shown = window.frames_shown();
-    window_ = {{"vsync", window.vsync_paced()}, {"frames_shown", shown.frames}, {"seconds_shown", shown.seconds}};
+    window_ = {{"vsync", window.vsync_paced()}, {"frames_shown", shown.frames}, {"seconds_shown", shown.seconds},
+               {"font_bakes", window.font_bakes()}};
 }
 
 nlohmann::json Presentation::state() const {

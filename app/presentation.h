@@ -37,7 +37,7 @@ public:
     void after_render(const engine::World& world, engine::gfx::Window& window);   // an F12 picture
     void finish(const engine::gfx::Window& window);      // remembers the size; closes the sound device
     // What --dump-state adds for a window: "audio" (the device, the mute, each sound's plays) and
-    // "window" (vsync, the frames shown and their time).
+    // "window" (vsync, the frames shown and their time, the frames in which the font baked).
     nlohmann::json state() const;
 
 private:

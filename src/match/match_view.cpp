@@ -6,6 +6,7 @@
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "hud/GAME_MENU.h"
+#include "match/GAME_NAMES.h"
 #include "match/Player.h"
 #include "match/Player_Control.h"
 #include "match/Tail_Cube.h"
@@ -110,6 +111,23 @@ void read_match(const engine::World& world, Match_View& view) {
     const double now = world.time().time;
     for (const engine::Object* o : world.find_with_tag(kSegmentTag))
         if (std::optional<Segment> s = read_segment(*o, now)) view.segments.push_back(*s);
+}
+
+const std::string& name_glyphs() {
+    static const std::string glyphs = [] {
+        std::string out;
+        for (const std::string& name : GAME_NAMES::Name_List)
+            for (std::size_t i = 0; i < name.size();) {
+                // One UTF-8 sequence: its lead byte says how long it is.
+                const unsigned char lead = static_cast<unsigned char>(name[i]);
+                const std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+                const std::string one = name.substr(i, n);
+                if (out.find(one) == std::string::npos) out += one;
+                i += n;
+            }
+        return out;
+    }();
+    return glyphs;
 }
 
 }  // namespace match_view

@@ -11,9 +11,11 @@
 //   read_human(world)            the human leader's runner alone
 //   read_pickups(world, out)     the pickups alone
 //   read_segment(object, now)    one object seen as a segment (or not one)
+//   name_glyphs()                every character a team name can hold
 //   arena_names                  the names the arena's builder gives the pieces read here
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -90,5 +92,7 @@ std::optional<Runner> read_human(const engine::World& world);
 void read_pickups(const engine::World& world, std::vector<Pickup>& out);
 // `object` as a trail segment at world time `now`; none when it is not one.
 std::optional<Segment> read_segment(const engine::Object& object, double now);
+// The bot names' characters, each once, in UTF-8: what a team's label may need drawn.
+const std::string& name_glyphs();
 
 }  // namespace match_view

@@ -28,6 +28,7 @@ constexpr float kDeathZoom = 0.72f;      // the hold's eye comes this much close
 constexpr float kDeathZoomSeconds = 1.4f;
 constexpr float kDeathRate = 4.f;        // the view's pull to the spot
 constexpr float kDeathWordsScale = 1.6f;
+constexpr float kHumanNameScale = 1.15f;
 constexpr float kBlinkWindow = 0.5f;     // a segment's last half second
 constexpr float kBlinkPeriod = 0.125f;
 constexpr std::size_t kMaxParticles = 3000;
@@ -302,7 +303,7 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
     for (const auto& [team, r] : named) {
         const Color c = r->color.value_or(Color(1.f));
         decor_.labels.push_back({r->position + Vec3(0.f, kLabelHeight, 0.f), std::string(team), c, r->human,
-                                 r->human ? 1.15f : 1.f});
+                                 r->human ? kHumanNameScale : 1.f});
         if (r->human) {
             // A white ring edged in black, pulsing a little: nothing else on the floor looks so
             // (pickups glow gold and filled); a chevron ahead shows the way the runner goes.
@@ -325,10 +326,13 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
                                  Vec3(p.size * std::max(left, 0.f)), p.color});
     }
     if (match_.human && match_.human->alive) death_.reset();   // playing again
-    if (match_.human && !death_)   // the death's words, ready before they are needed
-        decor_.warm.push_back({Vec3(0.f), death_words(match_events::Touched::Blast, "x") + death_words(match_events::Touched::Runner, "x") +
-                                              death_words(match_events::Touched::Trail, ""),
-                               Color(1.f), false, kDeathWordsScale});
+    // The words and sizes a match shows, ready from the first frame on: the team names, the
+    // human's larger name and the death's words, so none of them holds up a frame of its own.
+    decor_.warm.push_back({Vec3(0.f), match_view::name_glyphs(), Color(1.f), false, 1.f});
+    decor_.warm.push_back({Vec3(0.f), "", Color(1.f), false, kHumanNameScale});
+    decor_.warm.push_back({Vec3(0.f), death_words(match_events::Touched::Blast, "x") + death_words(match_events::Touched::Runner, "x") +
+                                          death_words(match_events::Touched::Trail, ""),
+                           Color(1.f), false, kDeathWordsScale});
     update_death(dt);
     update_camera(world, dt);
     picture_skins(world);

@@ -15,6 +15,8 @@
 #include <set>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "support/program_run.h"
 #include "support/window_skip.h"
 #include "support/x_server.h"
@@ -193,6 +195,28 @@ TEST_F(Window, TheStoreButtonsPictureTheirSkinsAndMarkTheWornOne) {
                 EXPECT_GT(seen.rgb[h.channel], seen.rgb[c]) << "skin " << h.skin;
             }
     }
+}
+
+// A match whose human dies within four seconds, replayed in the window: the
+// font bakes what the first frames show (a few sizes a frame) and nothing after, so neither the
+// arena's first second nor the death, its words and its panel wait for glyphs or sizes.
+TEST_F(Window, TheFontIsReadyBeforeAMatchsFirstSecondAndItsDeath) {
+    const fs::path rec = dir_ / "m.rec", state = dir_ / "state.json";
+    const std::string game = std::string(TA_PROGRAM) + " --data-dir ";
+    ASSERT_EQ(std::system((game + (dir_ / "rec").string() + " --headless --scene MAP_3 --seed 1 --frames 300 --record " +
+                           rec.string() + " > /dev/null 2>&1").c_str()),
+              0);
+    ASSERT_EQ(std::system(("ASAN_OPTIONS=detect_leaks=0 " + test_support::xvfb_run_command() + " " + game +
+                           (dir_ / "play").string() + " --window 1280x720 --replay " + rec.string() + " --dump-state " +
+                           state.string() + " > " + (dir_ / "log.txt").string() + " 2>&1").c_str()),
+              0);
+    std::ifstream in(state);
+    const nlohmann::json dump = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(dump.is_discarded());
+    EXPECT_FALSE(dump["statics"]["GAME_SUPER.Play_YN"].get<bool>()) << "the human died in the stretch";
+    const auto& bakes = dump["window"]["font_bakes"];
+    ASSERT_FALSE(bakes.empty());
+    for (const auto& frame : bakes) EXPECT_LE(frame.get<int>(), 8) << bakes;
 }
 
 // Every frame of a replayed stretch of a match, trail blasts and all: no frame flashes brighter

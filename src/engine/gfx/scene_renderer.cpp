@@ -253,6 +253,7 @@ struct SceneRenderer::State {
     }
 
     void draw_spots(const std::vector<Spot>& spots, GLuint resume_program);
+    void warm_up();
 };
 
 SceneRenderer::SceneRenderer() : state_(std::make_unique<State>()) {}
@@ -328,7 +329,61 @@ Status SceneRenderer::init() {
         }
     }
     glBindVertexArray(0);
+    s.warm_up();
     return Status::ok();
+}
+
+// A software driver compiles each program for each blend and depth state the first time it draws
+// with them, tens of milliseconds: that happens here, on a corner of the back buffer, cleared
+// again, and not in the frame a match's arena first shows.
+void SceneRenderer::State::warm_up() {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glViewport(0, 0, 4, 4);
+    const glm::mat4 identity(1.f);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    instance_capacity = std::max<std::size_t>(instance_capacity, 64);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instance_capacity * sizeof(glm::mat4)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof identity, glm::value_ptr(identity));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);
+    for (const bool blended : {false, true}) {
+        if (blended) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        glEnable(GL_CULL_FACE);
+        for (int surface = 0; surface < kSurfaces; ++surface) {
+            const MeshProgram& p = programs[std::size_t(surface)];
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, glm::value_ptr(identity));
+            glUniform4f(p.u_color, 1.f, 1.f, 1.f, blended ? 0.5f : 1.f);
+            const MeshBuffers& m = meshes[std::size_t(surface == kFlatPlain ? int(MeshKind::Cube) : int(MeshKind::Sphere))];
+            glBindVertexArray(m.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+            for (int col = 0; col < 4; ++col)
+                glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                      reinterpret_cast<void*>(std::size_t(col) * sizeof(glm::vec4)));
+            glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr, 1);
+        }
+        if (blended) {
+            view_proj = identity;
+            draw_spots({Spot{Vec3(0.f), 0.5f, Color(1.f, 1.f, 1.f, 0.5f), 0.f}}, programs[0].id);
+        }
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glFinish();
 }
 
 void SceneRenderer::draw_pieces(const std::vector<Piece>& pieces, const View& view, float fov_degrees, Vec2 viewport_px,

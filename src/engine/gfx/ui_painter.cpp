@@ -43,6 +43,13 @@ std::vector<std::string_view> split_lines(std::string_view text) {
     }
 }
 
+// Text from one of the font's atlases: its texture goes with it (shapes keep ImGui's own).
+void add_text(ImDrawList& dl, ImFont& font, float size, ImVec2 at, ImU32 col, const char* begin, const char* end = nullptr) {
+    dl.PushTextureID(font.ContainerAtlas->TexID);
+    dl.AddText(&font, size, at, col, begin, end);
+    dl.PopTextureID();
+}
+
 // Pixel sizes are whole, so each text is drawn from glyphs baked at exactly its size.
 float pixel_size(float reference_size, float scale) { return std::clamp(std::round(reference_size * scale), 6.f, 256.f); }
 
@@ -66,7 +73,7 @@ void draw_text(ImDrawList& dl, const FontAtlas& fonts, const Text& t, const Scre
         const std::string line = fit_with_ellipsis(whole, r.max.x - r.min.x, width);
         const float w = width(line);
         const float x = std::round(column == 0 ? r.min.x : column == 1 ? (r.min.x + r.max.x - w) * 0.5f : r.max.x - w);
-        dl.AddText(&font, size, ImVec2(x, std::round(y)), to_imgui(Color(Vec3(t.color), t.color.a * fade)), line.data(),
+        add_text(dl, font, size, ImVec2(x, std::round(y)), to_imgui(Color(Vec3(t.color), t.color.a * fade)), line.data(),
                    line.data() + line.size());
         y += line_h;
     }
@@ -84,7 +91,7 @@ void draw_field(ImDrawList& dl, const FontAtlas& fonts, const InputField& f, con
     dl.PushClipRect(flip({r.min.x, r.max.y}, screen_h), flip({r.max.x, r.min.y}, screen_h), true);
     if (f.all_selected() && !s.empty())
         dl.AddRectFilled(at, ImVec2(at.x + text_size.x, at.y + size), to_imgui({0.55f, 0.7f, 1.f, 0.6f}));
-    dl.AddText(&font, size, at, to_imgui(show_placeholder ? f.placeholder_color : f.text_color), s.c_str());
+    add_text(dl, font, size, at, to_imgui(show_placeholder ? f.placeholder_color : f.text_color), s.c_str());
     if (f.focused() && caret_on) {
         const float x = at.x + text_size.x + 1.f;
         dl.AddLine(ImVec2(x, at.y), ImVec2(x, at.y + size), to_imgui(f.text_color), std::max(1.f, scale * 2.f));
@@ -113,12 +120,12 @@ void draw_label(ImDrawList& dl, const FontAtlas& fonts, const Label& label, cons
         dl.AddRectFilled(min, max, to_imgui(dark ? Color(0.96f, 0.96f, 0.94f, 0.95f) : Color(0.06f, 0.06f, 0.08f, 0.9f)), size * 0.35f);
         dl.AddRect(min, max, to_imgui(dark ? Color(0.f, 0.f, 0.f, 0.9f) : Color(1.f)), size * 0.35f, 0, std::max(1.5f, scale * 2.f));
         const Color ink(glm::mix(Vec3(label.color), dark ? Vec3(0.f) : Vec3(1.f), dark ? 0.15f : 0.1f), 1.f);
-        dl.AddText(&font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(ink), label.text.c_str());
+        add_text(dl, font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(ink), label.text.c_str());
     } else {
         dl.AddRectFilled(min, max, to_imgui({0.f, 0.f, 0.f, 0.5f}), size * 0.35f);
         // Dark team colours are lifted more, so every name reads on the dark backing.
         const Color bright(glm::mix(Vec3(label.color), Vec3(1.f), luma < 0.35f ? 0.55f : 0.3f), 1.f);
-        dl.AddText(&font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(bright), label.text.c_str());
+        add_text(dl, font, size, ImVec2(min.x + pad, min.y + pad * 0.7f), to_imgui(bright), label.text.c_str());
         return;
     }
     const Color bright(1.f);
@@ -156,8 +163,11 @@ void draw_chevron(ImDrawList& dl, const Chevron& c, const glm::mat4& view_proj, 
     dl.AddPolyline(outline, 4, to_imgui({0.f, 0.f, 0.f, 0.85f}), ImDrawFlags_Closed, std::max(1.5f, 2.f * scale));
 }
 
-// Lines on a dark rounded card; `at` is the card's centre (centred) or its lower-left corner.
-void draw_card(ImDrawList& dl, const FontAtlas& fonts, const std::string& text, float size, ImVec2 at, bool centred,
+// Where a card sits: `at` is its centre, its lower-left or its lower-right corner.
+enum class CardAt { Centre, LowerLeft, LowerRight };
+
+// Lines on a dark rounded card, centred on it or from its left edge.
+void draw_card(ImDrawList& dl, const FontAtlas& fonts, const std::string& text, float size, ImVec2 at, CardAt where,
                float alpha) {
     ImFont& font = *fonts.font(size);
     const std::vector<std::string_view> lines = split_lines(text);
@@ -165,13 +175,15 @@ void draw_card(ImDrawList& dl, const FontAtlas& fonts, const std::string& text, 
     float w = 0.f;
     for (std::string_view l : lines) w = std::max(w, font.CalcTextSizeA(size, FLT_MAX, 0.f, l.data(), l.data() + l.size()).x);
     const ImVec2 box(w + 2.f * pad, line_h * float(lines.size()) + 2.f * pad);
-    const ImVec2 min = centred ? ImVec2(at.x - box.x * 0.5f, at.y - box.y * 0.5f) : ImVec2(at.x, at.y - box.y);
+    const ImVec2 min = where == CardAt::Centre      ? ImVec2(at.x - box.x * 0.5f, at.y - box.y * 0.5f)
+                       : where == CardAt::LowerLeft ? ImVec2(at.x, at.y - box.y)
+                                                    : ImVec2(at.x - box.x, at.y - box.y);
     dl.AddRectFilled(min, ImVec2(min.x + box.x, min.y + box.y), to_imgui({0.f, 0.f, 0.f, 0.62f * alpha}), pad * 0.5f);
     float y = min.y + pad;
     for (std::string_view l : lines) {
         const float lw = font.CalcTextSizeA(size, FLT_MAX, 0.f, l.data(), l.data() + l.size()).x;
-        const float x = centred ? at.x - lw * 0.5f : min.x + pad;
-        dl.AddText(&font, size, ImVec2(x, y), to_imgui({1.f, 1.f, 1.f, alpha}), l.data(), l.data() + l.size());
+        const float x = where == CardAt::LowerLeft ? min.x + pad : min.x + (box.x - lw) * 0.5f;
+        add_text(dl, font, size, ImVec2(x, y), to_imgui({1.f, 1.f, 1.f, alpha}), l.data(), l.data() + l.size());
         y += line_h;
     }
 }
@@ -219,6 +231,7 @@ bool UiPainter::init(UiFont font) {
 
 void UiPainter::shutdown() {
     if (!ready_) return;
+    fonts_.release();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui::DestroyContext();
     ready_ = false;
@@ -251,19 +264,16 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         }
     }
     // The overlay is sized as the canvas sizes its widgets.
-    const float banner_px = pixel_size(30.f, canvas), corner_px = std::max(12.f, pixel_size(18.f, canvas));
-    if (!overlay.banner.empty()) {
-        fonts_.want(overlay.banner);
-        fonts_.want_size(banner_px);
-    }
-    if (!overlay.corner.empty()) {
-        fonts_.want(overlay.corner);
-        fonts_.want_size(corner_px);
-    }
-    if (!overlay.notice.empty()) {
-        fonts_.want(overlay.notice);
-        fonts_.want_size(corner_px);
-    }
+    // A landscape screen's banner sits in the lower right corner, smaller: the runner is in the
+    // middle with its trail straight below it, and the board is at the top.
+    const bool wide = screen_px.x > screen_px.y;
+    const float banner_px = pixel_size(wide ? 24.f : 30.f, canvas), corner_px = std::max(12.f, pixel_size(18.f, canvas));
+    // Their sizes are kept ready whether shown or not: the hint card comes with a match.
+    fonts_.want_size(banner_px);
+    fonts_.want_size(corner_px);
+    fonts_.want(overlay.banner);
+    fonts_.want(overlay.corner);
+    fonts_.want(overlay.notice);
     // Hidden widgets (a result panel waiting for the match's end) and the words a moment may bring
     // get their glyphs and sizes now: a rebuild when they show would hold that frame up.
     for (const Object* o : world.all_objects())
@@ -293,7 +303,9 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         for (const Chevron& c : *chevrons) draw_chevron(dl, c, view_proj, screen_px, canvas);
     // Over the arena, under every panel: an open menu or a result covers it.
     if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
-        draw_card(dl, fonts_, overlay.banner, banner_px, ImVec2(screen_px.x * 0.5f, h * 0.9f), true,
+        draw_card(dl, fonts_, overlay.banner, banner_px,
+                  wide ? ImVec2(screen_px.x - 16.f * canvas, h - 16.f * canvas) : ImVec2(screen_px.x * 0.5f, h * 0.9f),
+                  wide ? CardAt::LowerRight : CardAt::Centre,
                   std::min(overlay.banner_alpha, 1.f));
     for (const UiElement& e : elements) {
         const Object& o = *e.object;
@@ -322,9 +334,9 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
         dl.AddRect(a, b, IM_COL32(255, 255, 255, 255), pad, 0, std::max(2.f, 3.f * canvas));
     }
     if (!overlay.corner.empty())
-        draw_card(dl, fonts_, overlay.corner, corner_px, ImVec2(8.f, h - 8.f), false, 1.f);
+        draw_card(dl, fonts_, overlay.corner, corner_px, ImVec2(8.f, h - 8.f), CardAt::LowerLeft, 1.f);
     if (!overlay.notice.empty())
-        draw_card(dl, fonts_, overlay.notice, corner_px, ImVec2(screen_px.x * 0.5f, 8.f + 1.2f * corner_px), true, 1.f);
+        draw_card(dl, fonts_, overlay.notice, corner_px, ImVec2(screen_px.x * 0.5f, 8.f + 1.2f * corner_px), CardAt::Centre, 1.f);
     ImGui::Render();
     ImDrawData* data = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(data);

@@ -22,7 +22,7 @@ namespace engine::gfx {
 // What the window draws over the widgets: its own frame-time overlay and a message over the scene.
 struct Overlay {
     std::string corner;        // bottom left, small; empty: none
-    std::string banner;        // centred near the bottom (off the runner and the board), under the widgets; '\n' breaks lines; empty: none
+    std::string banner;        // near the bottom, off the runner, its trail and the board (lower right when wide), under the widgets; '\n' breaks lines; empty: none
     float banner_alpha = 1.f;
     std::optional<ScreenRect> focus;   // the button the keys and pads would press: a ring round it
     std::string notice;        // top centre, over every widget and panel; empty: none

@@ -112,6 +112,7 @@ struct Window::State {
     Overlay drawn;                 // the banner set by the game, the frame-time text
     WindowSize windowed{};
     FramesShown shown{};
+    std::vector<int> font_bakes;   // the frames (counted from 1) in which the font baked anything
     Clock::time_point first_shown;
     bool keep_shown = false;
     std::string capture_dir;
@@ -266,7 +267,10 @@ struct Window::State {
         stats.ui_draw_calls = ui.draw(world, size, frame_dt, decor ? &decor->labels : nullptr, scene->view_proj(), drawn,
                                       decor ? &decor->ui_alpha : nullptr, decor ? &decor->chevrons : nullptr,
                                       decor ? &decor->warm : nullptr, &pictures);
+        const int baked = stats.font_builds + stats.font_sizes_baked;
         stats.font_builds = ui.fonts().builds();
+        stats.font_sizes_baked = ui.fonts().sizes_baked();
+        if (stats.font_builds + stats.font_sizes_baked != baked) font_bakes.push_back(shown.frames + 1);
     }
     Vec2 drawable() const {
         int dw = 0, dh = 0;
@@ -592,6 +596,7 @@ bool Window::fullscreen() const {
 WindowSize Window::windowed_size() const { return state_->windowed; }
 bool Window::vsync_paced() const { return state_->vsync; }
 FramesShown Window::frames_shown() const { return state_->shown; }
+const std::vector<int>& Window::font_bakes() const { return state_->font_bakes; }
 void Window::toggle_frame_overlay() { state_->overlay = !state_->overlay; }
 bool Window::frame_overlay_shown() const { return state_->overlay; }
 

@@ -29,6 +29,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/result.h"
@@ -62,7 +63,8 @@ struct FrameStats {
     int scene_draw_calls = 0;    // instanced draws of the last frame
     int ui_draw_calls = 0;       // ImGui's draw commands of the last frame
     int instances = 0;           // mesh renderers drawn
-    int font_builds = 0;         // atlas builds so far
+    int font_builds = 0;         // bakes of the font at every size so far (the first, new glyphs)
+    int font_sizes_baked = 0;    // sizes baked one at a time since
     int thumbnails = 0;          // widget pictures rendered so far
 };
 
@@ -116,6 +118,8 @@ public:
     WindowSize windowed_size() const;  // screen points, the last size it had outside fullscreen
     bool vsync_paced() const;          // false: frames are held to 60 Hz by a sleep
     FramesShown frames_shown() const;
+    // The frames drawn (counted from 1) in which the font baked glyphs or a size: a screen's first.
+    const std::vector<int>& font_bakes() const;
     void toggle_frame_overlay();
     bool frame_overlay_shown() const;
     // A message over the scene (the first match's hint), drawn until set empty again.
