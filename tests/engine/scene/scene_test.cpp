@@ -43,6 +43,25 @@ TEST(Scenes, SingleReplacesEverythingAdditiveStacksAtTheEndOfTheFrame) {
     EXPECT_TRUE(w.find("B object"));
 }
 
+// A new scene is not drawn before the creation steps of the frame after it came ran, so what they
+// set up is never seen half done: a load (taking effect at the end of a frame) and a scene made by
+// hand alike.
+TEST(Scenes, ANewSceneHoldsDrawingUntilTheNextFramesCreationSteps) {
+    for (const bool by_load : {true, false}) {
+        World w;
+        register_simple(w, "A");
+        if (by_load) {
+            ASSERT_TRUE(engine::scenes(w).load("A"));
+            w.step(1.f / 60.f);   // the load takes effect at this frame's end
+        } else {
+            w.create_scene("A");
+        }
+        EXPECT_TRUE(w.drawing_held()) << (by_load ? "loaded" : "made by hand");
+        w.step(1.f / 60.f);
+        EXPECT_FALSE(w.drawing_held()) << (by_load ? "loaded" : "made by hand");
+    }
+}
+
 TEST(Scenes, UnknownNameIsLoggedAndSwitchesNothing) {
     World w;
     register_simple(w, "A");

@@ -10,7 +10,7 @@
 namespace engine {
 
 struct World::Parts {
-    Parts(World& world)
+    explicit Parts(World& world)
         : types(world.component_slots_), routines(world.id_, world.time_, world.component_slots_) {}
     TypeIndex types;
     TagIndex tags;
