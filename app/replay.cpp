@@ -207,6 +207,7 @@ engine::Status Replayer::place_profile() {
 }
 
 void Replayer::attach(engine::World& world) {
+    input_ = &engine::input(world);   // looked up once: a replay feeds it every frame
     engine::scenes(world).take_prepared = [this](bool) {
         if (loads_due_ == 0) return false;
         --loads_due_;
@@ -224,7 +225,7 @@ float Replayer::feed(engine::World& world) {
     const engine::Recording& rec = stream_.header();
     if (rec.result_at && *rec.result_at == stream_.frames_read()) content::print_shown_result(world, rec.bonus);
     const engine::RecordedFrame& f = stream_.next();
-    engine::input(world).restore(f.pointer);
+    input_->restore(f.pointer);
     for (const engine::KeyPress& key : f.keys)
         if (!engine::send_key(world, key)) content::on_escape(world);
     loads_due_ = f.loads_taken;

@@ -89,4 +89,5 @@ private:
     bool progress_off_ = false;
     bool given_folder_ = false;
     std::optional<std::filesystem::path> temp_folder_;
+    engine::Input* input_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/dump.h"
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
@@ -33,7 +34,12 @@ void MAIN::start() {
 }
 
 void MAIN::update() {
-    if (engine::Object* turntable = Main_MP.get()) turntable->transform().rotate({0.f, kTurnPerFrame, 0.f});
+    // The same turn every frame, worked out once: a menu left open (or replayed) runs this a lot.
+    static const engine::Quat turn = engine::euler_degrees(0.f, kTurnPerFrame, 0.f);
+    if (engine::Object* turntable = Main_MP.get()) {
+        engine::Transform& t = turntable->transform();
+        t.set_local_rotation(t.local_rotation() * turn);
+    }
 }
 
 void MAIN::Click_GamePlay() {

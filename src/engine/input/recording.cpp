@@ -114,6 +114,12 @@ public:
     bool ok() const { return ok_; }
     bool at_end() const { return pos_ == in_.size(); }
     std::size_t left() const { return in_.size() - pos_; }
+    // Skips up to `most` zero bytes in a row; how many it skipped.
+    uint64_t skip_zeros(uint64_t most) {
+        const std::size_t from = pos_;
+        while (pos_ < in_.size() && uint64_t(pos_ - from) < most && in_[pos_] == 0) ++pos_;
+        return pos_ - from;
+    }
 
     uint8_t byte() {
         if (!ok_ || pos_ >= in_.size()) return fail<uint8_t>();
@@ -285,6 +291,14 @@ bool read_frame(Reader& r, RecordedFrame& f, const RecordedFrame& prev) {
     return r.ok() && plausible(f);
 }
 
+// A frame after which a flags byte of 0 decodes to this very frame again: nothing pressed, moved or
+// sent, and no load. A replay idling in a menu is mostly such frames, read without decoding.
+bool quiet(const RecordedFrame& f) {
+    const PointerState& p = f.pointer;
+    return !p.went_down && !p.held && !p.went_up && !p.virtual_drag && std::bit_cast<uint64_t>(p.delta) == 0 &&
+           f.keys.empty() && f.loads_taken == 0 && f.load_progress.empty();
+}
+
 ReadResult refuse(RecordingError error, std::string message) { return {error, std::move(message)}; }
 
 }  // namespace
@@ -383,6 +397,13 @@ ReadResult read_frames(std::string_view payload, std::size_t frames_at, uint64_t
     Reader r(payload.substr(frames_at));
     RecordedFrame prev;
     for (uint64_t i = 0; i < frame_count; ++i) {
+        if (i > 0 && quiet(prev)) {
+            // Each repeats the checked frame before it.
+            const uint64_t repeats = r.skip_zeros(frame_count - i);
+            for (uint64_t n = 0; n < repeats; ++n) take(prev);
+            i += repeats;
+            if (i == frame_count) break;
+        }
         RecordedFrame f;
         if (!read_frame(r, f, prev)) return malformed;
         take(f);
@@ -430,6 +451,11 @@ ReadResult RecordingStream::open(std::string bytes) {
 }
 
 const RecordedFrame& RecordingStream::next() {
+    if (read_ > 0 && quiet(current_) && bytes_[frames_begin_ + at_] == 0) {
+        ++at_;
+        ++read_;
+        return current_;
+    }
     const std::string_view frames = std::string_view(bytes_).substr(frames_begin_, frames_end_ - frames_begin_);
     Reader r(frames.substr(at_));
     RecordedFrame f;

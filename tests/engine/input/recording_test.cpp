@@ -48,6 +48,13 @@ Recording sample() {
     r.frames[4].pointer.screen_size = {1920.f, 1080.f};
     r.frames[5].pointer.screen_size = {1920.f, 1080.f};
     r.frames[3].pointer.virtual_drag = true;   // keys steering
+    // Idle frames, read as repeats of the one before them once it is quiet: after a frame with a
+    // key (not quiet), after a move, and at the very end.
+    RecordedFrame idle = r.frames[5];
+    idle.keys.clear();
+    RecordedFrame moved = idle;
+    moved.pointer.position = {12.f, 14.f};
+    r.frames.insert(r.frames.end(), {idle, idle, idle, moved, moved, moved, idle, idle});
     r.end_digest = 0x0123456789abcdefull;
     return r;
 }
