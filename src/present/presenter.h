@@ -1,9 +1,10 @@
 #pragma once
 // Presenter: how a match looks in the window, kept entirely outside the game's state. Each drawn
-// frame it reads the world (never writes it) and fills a Decor: the follow camera, floor and wall
-// patterns, shadows, pickup bob and glow, blinking segments, floating names, particles and the
-// shake. It hears the match moments through match_events while it lives; only the windowed
-// driver makes one, so headless runs neither listen nor change. Its randomness is its own.
+// frame it reads the match and the store through their views (never a game object's fields, and
+// never writing) and fills a Decor: the follow camera, floor and wall patterns, shadows, pickup
+// bob and glow, blinking segments, floating names, particles and the shake. It hears the match
+// moments through match_events while it lives; only the windowed driver makes one, so headless
+// runs neither listen nor change. Its randomness is its own.
 //
 // The human's death holds the view on the spot (a shake, a slow zoom), names the cause over it and
 // fades the result panel in, so the moment reads before the panel covers it. In the store, each
