@@ -121,9 +121,12 @@ View Follow_View::frame(Vec3 at, Vec3 heading, float aspect, float fov, const Ar
         shift[axis] = lo > hi ? (lo + hi) * 0.5f : std::clamp(0.f, lo, hi);   // wider than the arena: centred
     }
     const float top = aspect < 1.f ? kTallTop : 1.f - kMiddle;
+    // The whole runner, feet to the name over it, stays in the middle (a name pushed up to the
+    // screen's edge would sit under the clock).
     const auto fits = [&](float k) {
-        const Vec2 s = screen_point(view_at(aim + Vec3(shift.x, 0.f, shift.y) * k), at, aspect, fov);
-        return s.x >= kMiddle && s.x <= 1.f - kMiddle && s.y >= kMiddle && s.y <= top;
+        const View v = view_at(aim + Vec3(shift.x, 0.f, shift.y) * k);
+        const Vec2 feet = screen_point(v, at, aspect, fov), name = screen_point(v, at + Vec3(0.f, kNameTop, 0.f), aspect, fov);
+        return feet.x >= kMiddle && feet.x <= 1.f - kMiddle && feet.y >= kMiddle && name.y <= top;
     };
     float k = 1.f;
     if (!fits(1.f)) {

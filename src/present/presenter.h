@@ -40,8 +40,8 @@ struct Arena_Bounds {
 // screen of `aspect` (width / height) seen through `fov_degrees` (vertical). It keeps the same
 // width of arena in sight whatever the shape (a taller screen looks from higher and more
 // steeply), leads less as the edge comes near, and keeps what lies beyond the arena off the
-// screen as far as it can while the runner stays in the middle 60 % of it (below the board on a
-// tall screen). It never turns: screen up is always +z.
+// screen as far as it can while the runner, feet to name, stays in the middle 60 % of it (below
+// the board on a tall screen). It never turns: screen up is always +z.
 struct Follow_View {
     static constexpr float kHeight = 12.5f;   // on a 16:9 screen the runner is about 1/12 of its height
     static constexpr float kBack = 5.f;
@@ -49,6 +49,7 @@ struct Follow_View {
     static constexpr float kWideAspect = 16.f / 9.f;
     static constexpr float kMiddle = 0.2f;   // the runner stays within [kMiddle, 1 - kMiddle] of the screen
     static constexpr float kTallTop = 0.68f; // on a tall screen, under the board
+    static constexpr float kNameTop = 2.7f;  // over the runner's feet: the top of its name and arrow
     static engine::gfx::View at(engine::Vec3 at, engine::Vec3 heading);   // 16:9, no arena
     static engine::gfx::View frame(engine::Vec3 at, engine::Vec3 heading, float aspect, float fov_degrees,
                                    const Arena_Bounds& arena);

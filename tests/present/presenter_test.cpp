@@ -68,8 +68,8 @@ std::optional<Vec3> ground_at(const View& v, engine::Vec2 s, float aspect) {
     return v.eye + dir * (-v.eye.y / dir.y);
 }
 
-// In a 102 x 102 arena, at each window shape: the runner stays in the middle of the screen (on a
-// tall one under the board), the screen shows the same width of arena whatever its shape, little
+// In a 102 x 102 arena, at each window shape: the runner, feet to name, stays in the middle of
+// the screen (on a tall one under the board), the screen shows the same width of arena whatever its shape, little
 // of what lies beyond the arena shows once the runner is a few steps off the wall, and the view
 // never turns.
 TEST(FollowView, FramesTheArenaForEveryShape) {
@@ -96,7 +96,7 @@ TEST(FollowView, FramesTheArenaForEveryShape) {
         {{0, 0, 36}, {0, 0, 1}, 0.05f, 0.05f},     // 14 units off it
         {{-42, 0, 0}, {-1, 0, 0}, 0.05f, 0.05f},
         {{10, 0, -43}, {0, 0, -1}, 0.05f, 0.05f},
-        {{43, 0, 43}, {0.7f, 0, 0.7f}, 0.05f, 0.25f},   // into a corner
+        {{43, 0, 43}, {0.7f, 0, 0.7f}, 0.05f, 0.27f},   // into a corner
         {{0, 0, 49}, {0, 0, 1}, 0.3f, 0.35f},      // against the wall: the runner's place on screen wins
     };
     for (float aspect : {1280.f / 720.f, 720.f / 1280.f, 2560.f / 1080.f}) {
@@ -110,7 +110,8 @@ TEST(FollowView, FramesTheArenaForEveryShape) {
             EXPECT_GE(me.x, Follow_View::kMiddle - 1e-3f);
             EXPECT_LE(me.x, 1.f - Follow_View::kMiddle + 1e-3f);
             EXPECT_GE(me.y, Follow_View::kMiddle - 1e-3f);
-            EXPECT_LE(me.y, (aspect < 1.f ? Follow_View::kTallTop : 1.f - Follow_View::kMiddle) + 1e-3f);
+            const float name = present::screen_point(v, sp.at + Vec3(0.f, Follow_View::kNameTop, 0.f), aspect, 55.f).y;
+            EXPECT_LE(name, (aspect < 1.f ? Follow_View::kTallTop : 1.f - Follow_View::kMiddle) + 1e-3f) << "the name too";
             EXPECT_LE(beyond(v, aspect), (aspect < 1.f ? sp.tall_beyond : sp.wide_beyond) + 1e-3f);
             if (sp.at == Vec3(0.f)) {
                 const auto l = ground_at(v, {0.f, me.y}, aspect), r = ground_at(v, {1.f, me.y}, aspect);
