@@ -1,6 +1,6 @@
 // Frame time of the windowed driver on a match-sized scene: ground, walls, twelve runners,
 // thirty pickups, N trail segments in twelve team colours and the HUD, at 1280x720 with vsync
-// off. Reports the median and 95th percentile frame (render + present, each waited for until
+// off. Reports the median, 95th percentile and fastest frame (render + present, each waited for until
 // drawn) and the draw calls. BM_RenderFrame sees the whole arena from high up; BM_RenderFollow
 // from where a match's camera follows one runner, which sees a part of it.
 // Without a display it renders through SDL's offscreen (EGL) driver.
@@ -150,7 +150,15 @@ void follow_runner(World& w) {
     cam->fov_degrees = 55.f;
 }
 
-void measure(benchmark::State& state, int width, bool follow) {
+// The arena's look in a match: the ground's tiles and the walls' bands, as the presenter restyles
+// them.
+void restyle_arena(const World& w, gfx::Decor& decor) {
+    for (const Object* o : w.all_objects())
+        if (o->name == "Ground") decor.restyle[o].surface = gfx::Surface::Floor;
+        else if (o->name == "Wall") decor.restyle[o].surface = gfx::Surface::Wall;
+}
+
+void measure(benchmark::State& state, int width, bool follow, bool surfaces = false) {
     gfx::Window& win = window(width, width * 9 / 16);
     if (!win.is_open()) {
         state.SkipWithError("no window");
@@ -163,6 +171,9 @@ void measure(benchmark::State& state, int width, bool follow) {
     World world;
     build_match(world, int(state.range(0)));
     if (follow) follow_runner(world);
+    gfx::Decor decor;
+    if (surfaces) restyle_arena(world, decor);
+    win.set_decor(surfaces ? &decor : nullptr);
     for (int i = 0; i < 3; ++i) {   // font atlas and buffers settle first
         win.poll_events(world);
         win.render(world);
@@ -177,8 +188,8 @@ void measure(benchmark::State& state, int width, bool follow) {
     // TA_RENDER_SHOTS=DIR keeps the case's picture, so a change meant to leave it alone can be
     // checked pixel for pixel.
     if (const char* dir = std::getenv("TA_RENDER_SHOTS"); dir && *dir) {
-        const std::string file = std::string(dir) + "/" + (follow ? "follow" : "frame") + "-" +
-                                 std::to_string(state.range(0)) + "-" + std::to_string(width) + ".png";
+        const std::string file = std::string(dir) + "/" + (follow ? "follow" : "frame") + (surfaces ? "-surfaces" : "") +
+                                 "-" + std::to_string(state.range(0)) + "-" + std::to_string(width) + ".png";
 #ifdef TA_BENCH_ENGINE_NOW
         if (const auto saved = win.save_screenshot(world, file); !saved) state.SkipWithError(saved.error.c_str());
 #else
@@ -189,31 +200,38 @@ void measure(benchmark::State& state, int width, bool follow) {
     const gfx::FrameStats& s = win.stats();
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["min_ms"] = percentile(ms, 0.0);   // what is left of the frame on a shared core
     state.counters["draw_calls"] = s.scene_draw_calls + s.ui_draw_calls;
     state.counters["instances"] = s.instances;
+    win.set_decor(nullptr);
 }
 
-// Args: segments, and the window's width (16:9). The same scene at several sizes tells whether the
-// frame goes on fragments (it grows with the pixels) or on vertices and the driver (it does not).
-void BM_RenderFrame(benchmark::State& state) { measure(state, state.range(1) ? int(state.range(1)) : 1280, false); }
+// Args: segments, the window's width (16:9) and the arena's surfaces (1: patterned as in a match).
+// The same scene at several sizes tells whether the frame goes on fragments (it grows with the
+// pixels) or on vertices and the driver (it does not).
+void BM_RenderFrame(benchmark::State& state) {
+    measure(state, state.range(1) ? int(state.range(1)) : 1280, false, state.range(2) != 0);
+}
 BENCHMARK(BM_RenderFrame)
-    ->ArgNames({"segments", "width"})
-    ->Args({1000, 1280})
-    ->Args({3000, 1280})
-    ->Args({6000, 1280})
-    ->Args({3000, 640})
-    ->Args({3000, 1920})
-    ->Args({0, 1280})
+    ->ArgNames({"segments", "width", "surfaces"})
+    ->Args({1000, 1280, 0})
+    ->Args({3000, 1280, 0})
+    ->Args({6000, 1280, 0})
+    ->Args({3000, 640, 0})
+    ->Args({3000, 1920, 0})
+    ->Args({0, 1280, 0})
+    ->Args({3000, 1280, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
 
-// Arg: segments; at 1280x720.
-void BM_RenderFollow(benchmark::State& state) { measure(state, 1280, true); }
+// Args: segments, and the arena's surfaces (1: patterned as in a match); at 1280x720.
+void BM_RenderFollow(benchmark::State& state) { measure(state, 1280, true, state.range(1) != 0); }
 BENCHMARK(BM_RenderFollow)
-    ->ArgNames({"segments"})
-    ->Arg(3000)
-    ->Arg(6000)
+    ->ArgNames({"segments", "surfaces"})
+    ->Args({3000, 0})
+    ->Args({6000, 0})
+    ->Args({3000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

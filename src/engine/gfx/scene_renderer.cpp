@@ -23,20 +23,23 @@ namespace {
 constexpr int kMeshKinds = 6;
 
 // The mesh shaders are compiled once per surface (SURFACE is defined in front of them), so plain
-// meshes, nearly every instance, pay nothing for the floor and wall patterns. Surface 3 is a plain
-// mesh of flat faces (cubes, planes): its normal is the same over each triangle, so it is lit once a
-// vertex instead of once a pixel, for the same colours.
+// meshes, nearly every instance, pay nothing for the floor and wall patterns. FLAT marks a mesh of
+// flat faces (cubes, planes): its normal is the same over each triangle, so the light is worked out
+// once a vertex instead of once a pixel, for the same colours; only a pattern is left per pixel.
 const char* const kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in mat4 i_model;
 uniform mat4 u_view_proj;
-#if SURFACE == 3
-uniform vec4 u_color;
+#if FLAT
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform float u_ambient;
-flat out vec3 v_lit;
+uniform vec4 u_color;
+flat out vec3 v_light;   // a plain mesh's lit colour, else the light a pattern is multiplied by
+#if SURFACE == 2
+flat out float v_top;
+#endif
 #else
 out vec3 v_normal;
 #endif
@@ -48,10 +51,16 @@ void main() {
     // Inverse transpose of rotation * scale, without an inverse per vertex.
     vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
     vec3 normal = m * (a_normal / max(s2, vec3(1e-10)));
-#if SURFACE == 3
+#if FLAT
     vec3 n = normalize(normal);
     float lambert = max(dot(n, -u_light_dir), 0.0);
-    v_lit = u_color.rgb * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
+    v_light = u_ambient + (1.0 - u_ambient) * lambert * u_light_color;
+#if SURFACE == 0
+    v_light = u_color.rgb * v_light;
+#endif
+#if SURFACE == 2
+    v_top = abs(n.y) > 0.5 ? 1.0 : 0.0;
+#endif
 #else
     v_normal = normal;
 #endif
@@ -64,24 +73,40 @@ void main() {
 )";
 
 const char* const kFragmentShader = R"(
-#if SURFACE == 3
-flat in vec3 v_lit;
 uniform vec4 u_color;
 out vec4 frag_color;
-void main() { frag_color = vec4(v_lit, u_color.a); }
+#if FLAT && SURFACE == 0
+flat in vec3 v_light;
+void main() { frag_color = vec4(v_light, u_color.a); }
+#else
+#if FLAT
+flat in vec3 v_light;
+#if SURFACE == 2
+flat in float v_top;
+#endif
 #else
 in vec3 v_normal;
-#if SURFACE != 0
-in vec3 v_world;
-#endif
-uniform vec4 u_color;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform float u_ambient;
-out vec4 frag_color;
+#endif
+#if SURFACE != 0
+in vec3 v_world;
+#endif
 void main() {
+#if FLAT
+    vec3 light = v_light;
+#if SURFACE == 2
+    bool top = v_top > 0.5;
+#endif
+#else
     vec3 n = normalize(v_normal);
     float lambert = max(dot(n, -u_light_dir), 0.0);
+    vec3 light = u_ambient + (1.0 - u_ambient) * lambert * u_light_color;
+#if SURFACE == 2
+    bool top = abs(n.y) > 0.5;
+#endif
+#endif
     vec3 base = u_color.rgb;
 #if SURFACE == 1
     // Tiles of 2 units with a faint checker and darker seams, so motion over the floor reads.
@@ -93,10 +118,9 @@ void main() {
 #elif SURFACE == 2
     // Light tops over diagonal bands on the sides: a wall never reads as floor.
     float band = step(0.5, fract((v_world.x + v_world.z + v_world.y) * 0.35));
-    base = abs(n.y) > 0.5 ? mix(base, vec3(1.0), 0.45) : base * (0.55 + 0.25 * band);
+    base = top ? mix(base, vec3(1.0), 0.45) : base * (0.55 + 0.25 * band);
 #endif
-    vec3 lit = base * (u_ambient + (1.0 - u_ambient) * lambert * u_light_color);
-    frag_color = vec4(lit, u_color.a);
+    frag_color = vec4(base * light, u_color.a);
 }
 #endif
 )";
@@ -142,8 +166,8 @@ struct SpotInstance {
     float inner;
 };
 
-constexpr int kSurfaces = 4;   // Surface::Plain, Floor, Wall, and plain flat faces
-constexpr int kFlatPlain = 3;
+constexpr int kSurfaces = 3;   // Surface::Plain, Floor, Wall
+constexpr int kPrograms = 2 * kSurfaces;   // each for smooth and for flat-faced meshes
 
 bool flat_faced(int mesh) { return mesh == int(MeshKind::Cube) || mesh == int(MeshKind::Plane); }
 
@@ -152,8 +176,8 @@ struct MeshProgram {
     GLint u_view_proj = -1, u_color = -1, u_light_dir = -1, u_light_color = -1, u_ambient = -1;
 };
 
-Result<GLuint> link_surface_program(int surface) {
-    const std::string head = "#define SURFACE " + std::to_string(surface) + "\n";
+Result<GLuint> link_surface_program(int surface, bool flat) {
+    const std::string head = "#define SURFACE " + std::to_string(surface) + "\n#define FLAT " + (flat ? "1" : "0") + "\n";
     return link_program((head + kVertexShader).c_str(), (head + kFragmentShader).c_str());
 }
 
@@ -203,7 +227,7 @@ struct Placement {
 }  // namespace
 
 struct SceneRenderer::State {
-    std::array<MeshProgram, kSurfaces> programs;
+    std::array<MeshProgram, kPrograms> programs;   // by surface, then flat
     GLuint spot_program = 0, spot_vao = 0, spot_quad = 0, spot_vbo = 0;
     GLint u_spot_view_proj = -1;
     std::size_t spot_capacity = 0;
@@ -275,9 +299,9 @@ SceneRenderer::~SceneRenderer() {
 
 Status SceneRenderer::init() {
     State& s = *state_;
-    for (int surface = 0; surface < kSurfaces; ++surface) {
-        MeshProgram& p = s.programs[std::size_t(surface)];
-        const auto linked = link_surface_program(surface);
+    for (int i = 0; i < kPrograms; ++i) {
+        MeshProgram& p = s.programs[std::size_t(i)];
+        const auto linked = link_surface_program(i % kSurfaces, i >= kSurfaces);
         if (!linked) return Status::fail(linked.error);
         p.id = *linked;
         p.u_view_proj = glGetUniformLocation(p.id, "u_view_proj");
@@ -556,9 +580,9 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         for (int col = 0; col < 4; ++col)
             glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                                   reinterpret_cast<void*>(first * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));
-        const int surface = key->surface == int(Surface::Plain) && flat_faced(key->mesh) ? kFlatPlain : key->surface;
-        if (program != &s.programs[std::size_t(surface)]) {
-            program = &s.programs[std::size_t(surface)];
+        const std::size_t which = std::size_t(key->surface + (flat_faced(key->mesh) ? kSurfaces : 0));
+        if (program != &s.programs[which]) {
+            program = &s.programs[which];
             glUseProgram(program->id);
         }
         glUniform4f(program->u_color, key->color[0], key->color[1], key->color[2], key->color[3]);
