@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,19 @@ void build_match(World& w, int segments) {
     menu.add<Button>();
 }
 
+// The window saves the case's picture through the writer it is given (newer revisions); a plain
+// write serves a benchmark's scratch folder.
+template <class Options>
+void give_file_writer(Options& options) {
+    if constexpr (requires { options.write_file; })
+        options.write_file = [](const std::string& path, std::span<const unsigned char> bytes) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            out.close();
+            return out ? Status::ok() : Status::fail("could not write " + path);
+        };
+}
+
 // One window a process, of the first size asked for (run other sizes with a filter on width).
 gfx::Window& window(int width = 1280, int height = 720) {
     static gfx::Window w;
@@ -124,6 +139,7 @@ gfx::Window& window(int width = 1280, int height = 720) {
         options.height = open_height = height;
         options.vsync = false;
         options.resizable = false;
+        give_file_writer(options);
 #ifdef TA_BENCH_ENGINE_NOW
         options.paced = false;   // the frame's own cost, not the 60 Hz sleep
         if (auto font = gfx::load_ui_font()) options.font = std::move(*font);
@@ -171,6 +187,7 @@ void measure(benchmark::State& state, int width, bool follow, bool surfaces = fa
     World world;
     build_match(world, int(state.range(0)));
     if (follow) follow_runner(world);
+    world.step(1.f / 60.f);   // a scene shows once its creation steps ran
     gfx::Decor decor;
     if (surfaces) restyle_arena(world, decor);
     win.set_decor(surfaces ? &decor : nullptr);

@@ -170,6 +170,7 @@ constexpr int kSurfaces = 3;   // Surface::Plain, Floor, Wall
 constexpr int kPrograms = 2 * kSurfaces;   // each for smooth and for flat-faced meshes
 
 bool flat_faced(int mesh) { return mesh == int(MeshKind::Cube) || mesh == int(MeshKind::Plane); }
+std::size_t program_index(int surface, int mesh) { return std::size_t(surface + (flat_faced(mesh) ? kSurfaces : 0)); }
 
 struct MeshProgram {
     GLuint id = 0;
@@ -382,12 +383,12 @@ void SceneRenderer::State::warm_up() {
             glDepthMask(GL_TRUE);
         }
         glEnable(GL_CULL_FACE);
-        for (int surface = 0; surface < kSurfaces; ++surface) {
-            const MeshProgram& p = programs[std::size_t(surface)];
+        for (int i = 0; i < kPrograms; ++i) {
+            const MeshProgram& p = programs[std::size_t(i)];
             glUseProgram(p.id);
             glUniformMatrix4fv(p.u_view_proj, 1, GL_FALSE, glm::value_ptr(identity));
             glUniform4f(p.u_color, 1.f, 1.f, 1.f, blended ? 0.5f : 1.f);
-            const MeshBuffers& m = meshes[std::size_t(surface == kFlatPlain ? int(MeshKind::Cube) : int(MeshKind::Sphere))];
+            const MeshBuffers& m = meshes[std::size_t(i >= kSurfaces ? int(MeshKind::Cube) : int(MeshKind::Sphere))];
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
             for (int col = 0; col < 4; ++col)
@@ -438,7 +439,7 @@ void SceneRenderer::draw_pieces(const std::vector<Piece>& pieces, const View& vi
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const Piece& p = pieces[i];
         const int mesh = int(p.mesh);
-        const MeshProgram& program = s.programs[std::size_t(flat_faced(mesh) ? kFlatPlain : int(Surface::Plain))];
+        const MeshProgram& program = s.programs[program_index(int(Surface::Plain), mesh)];
         glUseProgram(program.id);
         glUniformMatrix4fv(program.u_view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
         glUniform3fv(program.u_light_dir, 1, glm::value_ptr(light_dir));
@@ -580,7 +581,7 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         for (int col = 0; col < 4; ++col)
             glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                                   reinterpret_cast<void*>(first * sizeof(glm::mat4) + std::size_t(col) * sizeof(glm::vec4)));
-        const std::size_t which = std::size_t(key->surface + (flat_faced(key->mesh) ? kSurfaces : 0));
+        const std::size_t which = program_index(key->surface, key->mesh);
         if (program != &s.programs[which]) {
             program = &s.programs[which];
             glUseProgram(program->id);
