@@ -1,6 +1,11 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <string>
+
+#include "platform/exit_codes.h"
 
 namespace {
 
@@ -34,71 +39,95 @@ const char* usage_text() {
            "       trail-arena --help | --version\n";
 }
 
+namespace {
+
+// "Exit status: 0 done; 2 bad arguments; ..." from the one list of exit codes, in lines of at most
+// 80 columns.
+std::string exit_status_text() {
+    std::string text, line = "Exit status:";
+    const auto add = [&](const std::string& word) {
+        if (line.size() + 1 + word.size() > 80) {
+            text += line + "\n";
+            line = word;
+        } else {
+            line += " " + word;
+        }
+    };
+    const std::size_t count = std::size(platform::exit_meanings);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& [exit, meaning] = platform::exit_meanings[i];
+        std::string said = std::to_string(platform::code(exit)) + " " + meaning + (i + 1 < count ? ";" : ".");
+        for (std::size_t start = 0; start < said.size();) {
+            const std::size_t space = std::min(said.find(' ', start), said.size());
+            add(said.substr(start, space - start));
+            start = space + 1;
+        }
+    }
+    return text + line + "\n";
+}
+
+}  // namespace
+
 const char* help_text() {
-    return "Trail Arena: a single-player arena game. With no options a window opens on the\n"
-           "main menu; play with the mouse, touch, the keyboard or a gamepad. An option's\n"
-           "value goes after it or after an equals sign (--seed 5, --seed=5); -- ends the\n"
-           "options.\n"
-           "\n"
-           "  --headless              no window, no GPU and no sound; frames of a fixed\n"
-           "                          1/60 s, as fast as the CPU allows; the log goes to\n"
-           "                          stderr\n"
-           "  --autoplay              plays as a person would (types --name, presses play,\n"
-           "                          steers, reads the result), prints the result and\n"
-           "                          exits 0\n"
-           "  --bonus                 with --autoplay: presses the result panel's bonus\n"
-           "                          button and watches the video first\n"
-           "  --name TEXT             the name autoplay types into the menu's name field\n"
-           "  --frames N              exit after N frames\n"
-           "  --screenshot FILE.png   save the last frame (windowed)\n"
-           "  --capture DIR           save every frame shown as DIR/000001.png, ...\n"
-           "                          (windowed; DIR must exist)\n"
-           "  --window WxH            window size in pixels (else the size it had last\n"
-           "                          time)\n"
-           "  --fullscreen            start in fullscreen, for this run only\n"
-           "  --mute                  start with the sound off, for this run only\n"
-           "  --verbose               the windowed game prints its whole log to stderr too,\n"
-           "                          not only to its log file\n"
-           "  --scene NAME            start in another scene (\"MAP_1\" to \"MAP_4\", \"Store\",\n"
-           "                          ...)\n"
-           "  --seed N                seed the random generator so a match replays exactly\n"
-           "  --data-dir DIR          where the profile is kept (else\n"
-           "                          $XDG_DATA_HOME/trail-arena, else\n"
-           "                          ~/.local/share/trail-arena); with it the settings too\n"
-           "                          (else in $XDG_CONFIG_HOME/trail-arena)\n"
-           "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects,\n"
-           "                          statics, registry and profile (windowed: also the\n"
-           "                          sound and the frame pacing)\n"
-           "  --record FILE           write the run's input, frame times and scene loads to\n"
-           "                          FILE\n"
-           "  --replay FILE           play a recorded run back (its seed, start scene and\n"
-           "                          input) and check it ends in the recorded state\n"
-           "  --export-profile FILE   write the profile (skin, best score, total, name) to\n"
-           "                          FILE as one file, to carry it to another device, and\n"
-           "                          exit\n"
-           "  --import-profile FILE   replace the profile with the one in FILE, after\n"
-           "                          checking all of it; the replaced files are kept as\n"
-           "                          .bak; then exit\n"
-           "  --help, -h              this text\n"
-           "  --version               print the version and exit\n"
-           "\n"
-           "In the window: drag to steer, or hold the arrow keys or WASD, or push a\n"
-           "gamepad's left stick; Tab and the arrow keys (in menus) or the D-pad move\n"
-           "through the buttons, Enter or Space or the pad's A or Start press the one\n"
-           "marked; M turns the sound off and on, N the music; F11 or Alt+Enter toggles\n"
-           "fullscreen; F12 saves a screenshot in the pictures folder; F3 shows the frame\n"
-           "time; Escape opens the match menu. The game waits while its window is minimised\n"
-           "or out of focus. The windowed game keeps its log in the data folder\n"
-           "(logs/trail-arena.log, the last five runs) and prints only errors.\n"
-           "\n"
-           "Exit status: 0 done; 2 bad arguments; 3 a data folder that cannot be used; 4 a\n"
-           "state dump that cannot be written; 5 no window; 6 a screenshot that cannot be\n"
-           "saved; 7 autoplay with a failed profile save; 8 the data folder is in use by\n"
-           "another copy; 9 the game's own data (an arena) missing or unreadable, or a\n"
-           "profile export or import that failed (a refused import changes nothing); 20 a\n"
-           "recording that cannot be read; 21 a recording of another version; 22 a replay\n"
-           "that went off its recording; 23 a recording that cannot be written; 130, 143 a\n"
-           "replay or a headless run stopped by SIGINT or SIGTERM.\n";
+    static const std::string text = std::string(
+        "Trail Arena: a single-player arena game. With no options a window opens on the\n"
+        "main menu; play with the mouse, touch, the keyboard or a gamepad. An option's\n"
+        "value goes after it or after an equals sign (--seed 5, --seed=5); -- ends the\n"
+        "options.\n"
+        "\n"
+        "  --headless              no window, no GPU and no sound; frames of a fixed\n"
+        "                          1/60 s, as fast as the CPU allows; the log goes to\n"
+        "                          stderr\n"
+        "  --autoplay              plays as a person would (types --name, presses play,\n"
+        "                          steers, reads the result), prints the result and\n"
+        "                          exits 0\n"
+        "  --bonus                 with --autoplay: presses the result panel's bonus\n"
+        "                          button and watches the video first\n"
+        "  --name TEXT             the name autoplay types into the menu's name field\n"
+        "  --frames N              exit after N frames\n"
+        "  --screenshot FILE.png   save the last frame (windowed)\n"
+        "  --capture DIR           save every frame shown as DIR/000001.png, ...\n"
+        "                          (windowed; DIR must exist)\n"
+        "  --window WxH            window size in pixels (else the size it had last\n"
+        "                          time)\n"
+        "  --fullscreen            start in fullscreen, for this run only\n"
+        "  --mute                  start with the sound off, for this run only\n"
+        "  --verbose               the windowed game prints its whole log to stderr too,\n"
+        "                          not only to its log file\n"
+        "  --scene NAME            start in another scene (\"MAP_1\" to \"MAP_4\", \"Store\",\n"
+        "                          ...)\n"
+        "  --seed N                seed the random generator so a match replays exactly\n"
+        "  --data-dir DIR          where the profile is kept (else\n"
+        "                          $XDG_DATA_HOME/trail-arena, else\n"
+        "                          ~/.local/share/trail-arena); with it the settings too\n"
+        "                          (else in $XDG_CONFIG_HOME/trail-arena)\n"
+        "  --dump-state FILE.json  at exit, a JSON snapshot of the scenes, objects,\n"
+        "                          statics, registry and profile (windowed: also the\n"
+        "                          sound and the frame pacing)\n"
+        "  --record FILE           write the run's input, frame times and scene loads to\n"
+        "                          FILE\n"
+        "  --replay FILE           play a recorded run back (its seed, start scene and\n"
+        "                          input) and check it ends in the recorded state\n"
+        "  --export-profile FILE   write the profile (skin, best score, total, name) to\n"
+        "                          FILE as one file, to carry it to another device, and\n"
+        "                          exit\n"
+        "  --import-profile FILE   replace the profile with the one in FILE, after\n"
+        "                          checking all of it; the replaced files are kept as\n"
+        "                          .bak; then exit\n"
+        "  --help, -h              this text\n"
+        "  --version               print the version and exit\n"
+        "\n"
+        "In the window: drag to steer, or hold the arrow keys or WASD, or push a\n"
+        "gamepad's left stick; Tab and the arrow keys (in menus) or the D-pad move\n"
+        "through the buttons, Enter or Space or the pad's A or Start press the one\n"
+        "marked; M turns the sound off and on, N the music; F11 or Alt+Enter toggles\n"
+        "fullscreen; F12 saves a screenshot in the pictures folder; F3 shows the frame\n"
+        "time; Escape opens the match menu. The game waits while its window is minimised\n"
+        "or out of focus. The windowed game keeps its log in the data folder\n"
+        "(logs/trail-arena.log, the last five runs) and prints only errors.\n"
+        "\n")
+        + exit_status_text();
+    return text.c_str();
 }
 
 

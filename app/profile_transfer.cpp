@@ -7,10 +7,11 @@
 #include "engine/scene/scene_manager.h"
 #include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
+#include "platform/exit_codes.h"
 #include "profile/profile_bundle.h"
 
 namespace {
-constexpr int kExitProfileTransfer = 9;
+constexpr int kExitProfileTransfer = platform::code(platform::Exit::game_data_broken);
 }
 
 int export_profile_to(const std::string& data_folder, const std::string& file) {

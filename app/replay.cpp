@@ -15,6 +15,7 @@
 
 #include "content/autoplay.h"
 #include "platform/data_folder_files.h"
+#include "platform/exit_codes.h"
 #include "content/content.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -160,13 +161,13 @@ ReplayOpen Replayer::open(const std::string& path) {
     // are refused without blocking.
     const auto bytes = platform::read_data_file(
         path, {.max_size = platform::max_recording_file_size, .follow_links = true});
-    if (!bytes) return {kExitRecordingUnreadable, "cannot read the recording " + path + ": " + bytes.error};
+    if (!bytes) return {platform::code(platform::Exit::recording_unreadable), "cannot read the recording " + path + ": " + bytes.error};
     const engine::ReadResult r = stream_.open(std::string(bytes->begin(), bytes->end()));
-    if (r.error == engine::RecordingError::OtherFormat) return {kExitRecordingOtherVersion, path + ": " + r.message};
-    if (!r) return {kExitRecordingUnreadable, path + ": " + r.message};
+    if (r.error == engine::RecordingError::OtherFormat) return {platform::code(platform::Exit::recording_other_version), path + ": " + r.message};
+    if (!r) return {platform::code(platform::Exit::recording_unreadable), path + ": " + r.message};
     const engine::Recording& rec = stream_.header();
     if (rec.version != program_version())
-        return {kExitRecordingOtherVersion, path + ": recorded by trail-arena " + rec.version + "; this is " +
+        return {platform::code(platform::Exit::recording_other_version), path + ": recorded by trail-arena " + rec.version + "; this is " +
                                                 program_version() + ", which would not replay it the same"};
     return {};
 }

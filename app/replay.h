@@ -18,14 +18,6 @@ namespace engine {
 class World;
 }
 
-// Exit codes of recording and replaying.
-enum ReplayExit : int {
-    kExitRecordingUnreadable = 20,   // missing, not a recording, cut, damaged or malformed
-    kExitRecordingOtherVersion = 21,
-    kExitReplayWentOff = 22,         // the run did not follow its recording
-    kExitRecordingUnwritable = 23,
-};
-
 const char* program_version();
 
 // A digest of what a match leaves behind: the registry, the profile values, the frame and time.

@@ -21,6 +21,7 @@
 #include "match/registry_state.h"
 #include "platform/data_folder.h"
 #include "platform/data_folder_files.h"
+#include "platform/exit_codes.h"
 #include "platform/log_file.h"
 #include "platform/quit.h"
 #include "profile/profile_state.h"
@@ -32,8 +33,7 @@
 namespace {
 
 constexpr float kHeadlessDt = 1.f / 60.f;
-constexpr int kExitDataFolderInUse = 8;
-constexpr int kExitGameDataBroken = 9;
+using platform::Exit;
 constexpr std::size_t kMaxStateDump = std::size_t{256} << 20;
 
 std::string state_json(const engine::World& world, const nlohmann::json& presentation) {
@@ -92,7 +92,7 @@ int Run::setup(const std::vector<std::string>& args) {
     auto parsed = parse_options(args);
     if (!parsed) {
         std::fprintf(stderr, "trail-arena: %s\n%s", parsed.error.c_str(), usage_text());
-        return 2;
+        return code(Exit::bad_arguments);
     }
     opt_ = std::move(*parsed);
     const Options& opt = opt_;
@@ -116,7 +116,7 @@ int Run::setup(const std::vector<std::string>& args) {
             const std::string said = "the game's data is broken: " + font.error;
             std::fprintf(stderr, "trail-arena: %s\n", said.c_str());
             engine::gfx::show_error_box("Trail Arena", "Trail Arena cannot start: " + said);
-            return kExitGameDataBroken;
+            return code(Exit::game_data_broken);
         }
         font_ = std::move(*font);
     }
@@ -134,7 +134,7 @@ int Run::setup(const std::vector<std::string>& args) {
         if (!std::filesystem::is_regular_file(path, ec)) {
             std::fprintf(stderr, "trail-arena: the game's data is missing: no arena file %s (looked in %s)\n",
                          path.c_str(), std::filesystem::path(path).parent_path().c_str());
-            return kExitGameDataBroken;
+            return code(Exit::game_data_broken);
         }
     }
     // A scene whose data cannot be read: a window goes back to the menu (once for each failure); a
@@ -158,13 +158,13 @@ int Run::setup(const std::vector<std::string>& args) {
     const std::string start_scene = replayer_ ? replayer_->recording().start_scene : opt.scene;
     if (!engine::scenes(world).has(start_scene)) {
         std::fprintf(stderr, "trail-arena: unknown scene \"%s\"\n", start_scene.c_str());
-        return replayer_ ? int(kExitRecordingUnreadable) : 2;
+        return code(replayer_ ? Exit::recording_unreadable : Exit::bad_arguments);
     }
     if (replayer_) {
         const auto folder = replayer_->choose_data_folder(opt.data_dir);
         if (!folder) {
             std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
-            return 3;
+            return code(Exit::data_folder_unusable);
         }
         data_dir = *folder;
     }
@@ -179,11 +179,11 @@ int Run::setup(const std::vector<std::string>& args) {
     case platform::DataFolder::ready: break;
     case platform::DataFolder::in_use:
         std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
-        return kExitDataFolderInUse;
+        return code(Exit::data_folder_in_use);
     case platform::DataFolder::unusable:
         if (!data_dir.empty()) {
             std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
-            return 3;
+            return code(Exit::data_folder_unusable);
         }
         // The default folder failed: play on with the profile in memory only.
         engine::log_line("trail-arena: " + folder.error + "; progress will not be saved");
@@ -191,7 +191,7 @@ int Run::setup(const std::vector<std::string>& args) {
     if (!opt.export_profile.empty() || !opt.import_profile.empty()) {
         if (!folder) {
             std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
-            return 3;
+            return code(Exit::data_folder_unusable);
         }
         return opt.export_profile.empty() ? import_profile_from(platform::persistent_data_path(), opt.import_profile)
                                           : export_profile_to(platform::persistent_data_path(), opt.export_profile);
@@ -207,7 +207,7 @@ int Run::setup(const std::vector<std::string>& args) {
     if (replayer_) {
         if (const auto placed = replayer_->place_profile(); !placed) {
             std::fprintf(stderr, "trail-arena: %s\n", placed.error.c_str());
-            return 3;
+            return code(Exit::data_folder_unusable);
         }
     }
     if (!opt.record.empty() || (kInPage && !replayer_)) recorder_.emplace(opt.record, seed, start_scene);
@@ -261,7 +261,7 @@ int Run::finish() {
         if (!opt_.screenshot.empty()) {
             if (const auto saved = window_->save_screenshot(world_, opt_.screenshot); !saved) {
                 std::fprintf(stderr, "trail-arena: cannot save the screenshot: %s\n", saved.error.c_str());
-                status = 6;
+                status = code(Exit::screenshot_unsaved);
             }
         }
     }
@@ -269,10 +269,11 @@ int Run::finish() {
     // A stop signal ends a replay or a headless run at once: nothing is compared or written, a
     // replay's temporary folder goes with the replayer, and the exit says which signal it was. A
     // window told to stop closes as if its close button was pressed.
+    // 128 and the signal's number, as a shell says it: Exit::interrupted and Exit::terminated.
     if (const int sig = platform::stop_signal(); sig && (replayer_ || opt_.headless)) return 128 + sig;
     if (!load_failure_.empty()) {
         std::fprintf(stderr, "trail-arena: %s\n", load_failure_.c_str());
-        return kExitGameDataBroken;
+        return code(Exit::game_data_broken);
     }
     if (replayer_ && !status) {
         // A replay cut short by --frames or a closed window has nothing to compare.
@@ -284,16 +285,16 @@ int Run::finish() {
         }
         if (drive_.went_off) {
             std::fprintf(stderr, "trail-arena: %s: %s\n", opt_.replay.c_str(), drive_.error.c_str());
-            status = kExitReplayWentOff;
+            status = code(Exit::replay_went_off);
         }
     }
     if (recorder_ && !opt_.record.empty() && !status) {
         if (const auto written = recorder_->finish(world_); !written) {
             std::fprintf(stderr, "trail-arena: %s\n", written.error.c_str());
-            status = kExitRecordingUnwritable;
+            status = code(Exit::recording_unwritable);
         }
     }
-    if (!opt_.dump_state.empty() && !write_state(opt_.dump_state, state_text())) status = status ? status : 4;
+    if (!opt_.dump_state.empty() && !write_state(opt_.dump_state, state_text())) status = status ? status : code(Exit::state_unwritable);
     return status ? status : autoplay_ ? autoplay_->status() : 0;
 }
 
@@ -314,7 +315,7 @@ int Run::open_window() {
     if (const auto opened = window.open(shape); !opened) {
         std::fprintf(stderr, "trail-arena: cannot open a window: %s (try --headless)\n", opened.error.c_str());
         window_.reset();
-        return 5;
+        return code(Exit::no_window);
     }
     if (opt_.fullscreen) window.toggle_fullscreen();   // this run only: the windowed size is still remembered
     window.on_escape = [this] { content::on_escape(world_); };
@@ -351,7 +352,7 @@ bool Run::after_frame(bool draw) {
 #else
 int Run::open_window() {
     std::fprintf(stderr, "trail-arena: this build has no window; run with --headless\n");
-    return 5;
+    return code(Exit::no_window);
 }
 
 bool Run::before_frame(float& dt) { return drive_.before(world_, dt); }

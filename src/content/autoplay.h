@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/exit_codes.h"
+
 namespace engine {
 class World;
 }
@@ -17,7 +19,7 @@ struct ContentOptions {
 };
 
 // Exit status of an autoplay run in which a profile save failed (the result is still printed).
-inline constexpr int kExitSaveFailed = 7;
+inline constexpr int kExitSaveFailed = platform::code(platform::Exit::save_failed);
 
 // The autopilot of one run, owned by its driver: what it remembers of each screen lives here and
 // goes with it. Without `autoplay` in its options it does nothing.

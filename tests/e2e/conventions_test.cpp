@@ -10,8 +10,10 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/exit_codes.h"
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/window_skip.h"
@@ -60,6 +62,26 @@ TEST(Conventions, HelpFitsEightyColumnsAndEveryOptionIsDocumentedEverywhere) {
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("trail-arena [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
     EXPECT_EQ(version.err, "");
+}
+
+// One list of exit codes: --help prints it from the program's table, and the README's table says
+// exactly the same, code for code.
+TEST(Conventions, HelpAndTheReadmeListEveryExitCodeFromTheOneTable) {
+    TempFolder dir;
+    const test_support::ProgramRun help = run_program({"--help"}, dir.str());
+    ASSERT_EQ(help.status, 0);
+    const std::string said = std::regex_replace(help.out, std::regex("\n"), " ");
+    std::vector<std::pair<int, std::string>> table;
+    for (const auto& [exit, meaning] : platform::exit_meanings) {
+        table.emplace_back(platform::code(exit), meaning);
+        EXPECT_NE(said.find(std::to_string(platform::code(exit)) + " " + meaning), std::string::npos) << meaning;
+    }
+    std::vector<std::pair<int, std::string>> readme;
+    const std::string text = slurp(TA_SOURCE_DIR "/README.md");
+    const std::regex row(R"(\n\| ([0-9]+) \| ([^|\n]+) \|)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        readme.emplace_back(std::stoi((*it)[1].str()), (*it)[2].str());
+    EXPECT_EQ(readme, table);
 }
 
 TEST(Conventions, OptionsTakeTheirValueEitherWayAndAMissingOneIsSaidToBeMissing) {
