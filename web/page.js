@@ -21,6 +21,15 @@
     done: new Promise((r) => { resolveDone = r; }),
     exitCode: undefined,
     dumpState() { return Module._ta_state ? Module.UTF8ToString(Module._ta_state()) : ''; },
+    // The centre of a named widget on screen, in CSS pixels of the page: what a finger would tap.
+    widgetCentre(name) {
+      if (!Module._ta_widget_rect) return null;
+      const at = Module.ccall('ta_widget_rect', 'number', ['string'], [name]);
+      if (!at) return null;
+      const [l, t, r, b] = Module.HEAPF32.subarray(at >> 2, (at >> 2) + 4);
+      const box = Module.canvas.getBoundingClientRect();
+      return { x: box.left + (l + r) / 2, y: box.top + (t + b) / 2 };
+    },
     recording() {
       if (!Module._ta_recording) return new Uint8Array(0);
       const at = Module._ta_recording();
@@ -98,6 +107,92 @@
     preRun: [],
   };
   window.Module = Module;
+  phoneKeyboard(Module);
+  soundAndPicture(Module);
+
+  // The phone's own keyboard and input method type into a hidden input; the game turns each of
+  // its values into keys (engine/gfx/page_keys.h). Keys typed there are the input's alone: the
+  // game's own key handling on the window never sees them twice.
+  function phoneKeyboard(M) {
+    const keys = document.getElementById('keys');
+    let composing = false;
+    const feed = () => { if (M._ta_keys_text) M.ccall('ta_keys_text', null, ['string'], [keys.value]); };
+    keys.addEventListener('compositionstart', () => { composing = true; });
+    keys.addEventListener('compositionend', () => { composing = false; feed(); });
+    keys.addEventListener('input', feed);
+    for (const type of ['keyup', 'keypress']) keys.addEventListener(type, (e) => e.stopPropagation());
+    keys.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.isComposing || e.keyCode === 229) return;   // the input method's own Enter
+      if (e.key === 'Enter' || e.key === 'Escape') {
+        e.preventDefault();
+        if (M._ta_keys_press) M._ta_keys_press(e.key === 'Enter' ? 0 : 1);
+      } else if (e.key === 'Tab') {
+        e.preventDefault();
+      }
+    });
+    const focusKeys = () => { if (document.activeElement !== keys) keys.focus({ preventScroll: true }); };
+    M.taEditStart = (text) => {
+      keys.value = text;
+      focusKeys();
+      keys.select();   // as in the field, the first key replaces the whole text
+    };
+    M.taEditEnd = () => {
+      composing = false;
+      if (document.activeElement === keys) keys.blur();
+      M.canvas.focus({ preventScroll: true });
+    };
+    M.taEditSync = (text) => {
+      if (composing) return false;
+      keys.value = text;
+      return true;
+    };
+    // A phone opens its keyboard only for a focus given within the tap itself, before the game's
+    // next frame sees the tap.
+    const tapped = (x, y) => {
+      const box = M.canvas.getBoundingClientRect();
+      if (M._ta_field_at && M._ta_field_at(x - box.left, y - box.top)) focusKeys();
+    };
+    M.canvas.addEventListener('touchend', (e) => {
+      const t = e.changedTouches[0];
+      if (t && e.touches.length === 0) tapped(t.clientX, t.clientY);
+    });
+    M.canvas.addEventListener('mouseup', (e) => { if (e.button === 0) tapped(e.clientX, e.clientY); });
+  }
+
+  // The sound stops while the page is hidden and comes back when it is shown again (a phone also
+  // suspends it on its own, after a call for one); a lost WebGL context reloads the page once the
+  // profile is stored, which brings the game back at its menu with nothing of the profile lost.
+  function soundAndPicture(M) {
+    const audio = () => M.SDL2 && M.SDL2.audioContext;
+    const resume = () => {
+      const context = audio();
+      if (context && context.state !== 'running' && !document.hidden) context.resume().catch(() => {});
+    };
+    document.addEventListener('visibilitychange', () => {
+      const context = audio();
+      if (!context) return;
+      if (document.hidden) context.suspend().catch(() => {});
+      else resume();
+    });
+    window.addEventListener('pageshow', resume);
+    for (const type of ['touchend', 'mousedown', 'keydown']) window.addEventListener(type, resume, true);
+
+    let reloading = false;
+    const reload = () => {
+      if (reloading) return;
+      reloading = true;
+      console.info('the WebGL context was lost: the page starts the game again');
+      const stored = M.taDataSynced ? M.taDataSynced() : Promise.resolve();
+      Promise.race([stored, new Promise((r) => setTimeout(r, 3000))]).then(() => location.reload());
+    };
+    M.canvas.addEventListener('webglcontextlost', (e) => {
+      e.preventDefault();   // asks the browser for the context back
+      // A context that does not come back soon is not waited for: the new page asks for its own.
+      setTimeout(reload, 2000);
+    });
+    M.canvas.addEventListener('webglcontextrestored', reload);
+  }
 
   function start() {
     const script = document.createElement('script');

@@ -16,6 +16,7 @@
 #include "engine/core/world.h"
 #include "engine/core/object.h"
 #include "engine/gfx/gl.h"
+#include "engine/gfx/page_keys.h"
 #include "engine/gfx/pads.h"
 #include "engine/gfx/scene_renderer.h"
 #include "engine/gfx/thumbnails.h"
@@ -433,6 +434,9 @@ bool Window::poll_events(World& world) {
         }
         return false;
     };
+#ifdef __EMSCRIPTEN__
+    page_keys::apply(world, feed_input);
+#endif
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_KEYDOWN && window_key(e.key)) continue;
         if (e.type == SDL_WINDOWEVENT) s.window_event(e.window);
@@ -528,7 +532,15 @@ bool Window::poll_events(World& world) {
         else SDL_StopTextInput();
         s.text_input_on = want_text;
     }
+#ifdef __EMSCRIPTEN__
+    int points_w = 1, points_h = 1;
+    SDL_GetWindowSize(s.window, &points_w, &points_h);
+    page_keys::follow(world, feed_input, Vec2(float(points_w), float(points_h)), s.drawable());
+    // A page never waits: its main thread would stop for good. A hidden page gets no animation
+    // frames, so no game frame runs meanwhile, and the page's script pauses the sound.
+#else
     if (running && s.pause_when_away && s.away()) running = wait_until_back();
+#endif
     return running;
 }
 
