@@ -26,7 +26,6 @@ using engine::World;
 
 constexpr Vec2 kBottom{0.5f, 0.f};
 constexpr Vec2 kCentre{0.5f, 0.5f};
-constexpr Color kWhite{1.f, 1.f, 1.f, 1.f};
 constexpr Color kSkinButtonColor{1.f, 0.8f, 0.3f, 1.f};   // unlocked; locked ones turn grey
 
 constexpr int kColumns = 8;

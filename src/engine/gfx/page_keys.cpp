@@ -110,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE void ta_keys_press(int which) {
 EMSCRIPTEN_KEEPALIVE int ta_field_at(double x, double y) {
     if (!keys.world) return 0;
     const std::vector<engine::UiElement> all = engine::layout_ui(*keys.world, keys.pixels);
-    engine::Object* handler = engine::pointer_handler(engine::hit_test(all, engine::gfx::page_keys::to_pixels(x, y)));
+    const engine::Object* handler = engine::pointer_handler(engine::hit_test(all, engine::gfx::page_keys::to_pixels(x, y)));
     const auto* field = handler ? handler->get<engine::InputField>() : nullptr;
     return field && field->interactable ? 1 : 0;
 }
