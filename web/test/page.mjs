@@ -134,12 +134,12 @@ async function drag(page, dx, dy) {
   const [x0, y0] = [195, 500];
   await page.touchscreen.touchStart(x0, y0);
   await frames(page, 2);
-  for (let i = 1; i <= 6; ++i) {
-    await page.touchscreen.touchMove(x0 + (dx * i) / 6, y0 + (dy * i) / 6);
+  for (let i = 1; i <= 3; ++i) {
+    await page.touchscreen.touchMove(x0 + (dx * i) / 3, y0 + (dy * i) / 3);
     await frames(page, 1);
   }
   const from = human(await state(page)).position;
-  await frames(page, 12);
+  await frames(page, 10);
   const to = human(await state(page)).position;
   await page.touchscreen.touchEnd();
   return [to[0] - from[0], to[2] - from[2]];
@@ -195,15 +195,15 @@ try {
       const s = await until(page, (x) => human(x) && loadedScenes(x).some((n) => n.startsWith('MAP_')) && human(x).components.Player_Control.Let_go);
       if (check(s, 'PLAY did not start a match')) {
         check(s.statics['GAME_MENU.Player_Name'] === name, `the match runs as "${s.statics['GAME_MENU.Player_Name']}", not "${name}"`);
-        await notBlank(page, 'match-portrait');
-        // A finger dragged from where it went down sets the way the runner goes: right, up the
-        // screen (ahead), left.
-        for (const [dx, dy, want, what] of [[120, 0, [1, 0], 'right'], [0, -120, [0, 1], 'up'], [-120, 0, [-1, 0], 'left']]) {
+        // A finger dragged from where it went down sets the way the runner goes: up the screen
+        // (ahead), right, left; at once, while the runner is still in the open.
+        for (const [dx, dy, want, what] of [[0, -120, [0, 1], 'up'], [120, 0, [1, 0], 'right'], [-120, 0, [-1, 0], 'left']]) {
           const moved = await drag(page, dx, dy);
           const along = moved[0] * want[0] + moved[1] * want[1];
           const across = Math.abs(moved[0] * want[1] - moved[1] * want[0]);
           check(along > 0.5 && along > 2 * across, `a drag ${what} moved the runner by (${moved.map((v) => v.toFixed(2))}) on the ground`);
         }
+        await notBlank(page, 'match-portrait');
       }
     }
     // The window losing focus (another tab, another app) never stops the page for good.
