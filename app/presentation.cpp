@@ -16,8 +16,8 @@ bool human_in_play(const engine::World& world) {
 }
 
 engine::Status write_picture(const std::string& path, std::span<const unsigned char> bytes) {
-    const platform::FileSave saved = platform::write_picture_file(path, bytes);
-    return saved.written ? engine::Status::ok() : engine::Status::fail(saved.error);
+    const platform::Saved saved = platform::write_picture_file(path, bytes);
+    return saved ? engine::Status::ok() : engine::Status::fail(saved.error);
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ int export_profile_to(const std::string& data_folder, const std::string& file) {
         std::fprintf(stderr, "trail-arena: cannot export the profile: %s\n", bundle.error.c_str());
         return kExitProfileTransfer;
     }
-    const platform::FileSave saved = platform::save_file_atomically(file, *bundle);
-    if (!saved.written) {
+    const platform::Saved saved = platform::save_file_atomically(file, *bundle);
+    if (!platform::in_place(saved)) {
         std::fprintf(stderr, "trail-arena: cannot write %s: %s\n", file.c_str(), saved.error.c_str());
         return kExitProfileTransfer;
     }

@@ -38,10 +38,9 @@ std::array<const std::string*, 4> profile_paths() {
 // followed, within the profile's cap); nothing when there is none, `error` when it cannot be read.
 engine::Result<std::optional<std::string>> read_profile_file(const std::string& path) {
     using R = engine::Result<std::optional<std::string>>;
-    platform::ReadError why{};
-    const auto bytes = platform::read_data_file(path, {}, &why);
+    const platform::FileRead bytes = platform::read_data_file(path);
     if (bytes) return R::ok(std::string(bytes->begin(), bytes->end()));
-    if (why == platform::ReadError::missing) {
+    if (bytes.code == platform::ReadError::missing) {
         // A dangling link reads as missing through the link; it is still something in the way.
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return R::ok(std::nullopt);
@@ -149,27 +148,32 @@ engine::Status Recorder::finish(const engine::World& world) {
     const std::string bytes = this->bytes(world);
     // A new file under a unique name beside it, renamed over it: a link planted anywhere near is
     // replaced, never written through.
-    const platform::FileSave saved = platform::save_file_atomically(path_, bytes, platform::max_recording_file_size);
-    if (!saved.written) return engine::Status::fail("cannot write the recording " + path_ + ": " + saved.error);
+    const platform::Saved saved = platform::save_file_atomically(path_, bytes, platform::max_recording_file_size);
+    if (!platform::in_place(saved)) return engine::Status::fail("cannot write the recording " + path_ + ": " + saved.error);
     return engine::Status::ok();
 }
 
 // ------------------------------------------------------------------------------------ Replayer
+
+int exit_code(ReplayError error) {
+    return platform::code(error == ReplayError::other_version ? platform::Exit::recording_other_version
+                                                              : platform::Exit::recording_unreadable);
+}
 
 ReplayOpen Replayer::open(const std::string& path) {
     // Links are followed (the program never writes there); FIFOs, devices and files over the cap
     // are refused without blocking.
     const auto bytes = platform::read_data_file(
         path, {.max_size = platform::max_recording_file_size, .follow_links = true});
-    if (!bytes) return {platform::code(platform::Exit::recording_unreadable), "cannot read the recording " + path + ": " + bytes.error};
-    const engine::ReadResult r = stream_.open(std::string(bytes->begin(), bytes->end()));
-    if (r.error == engine::RecordingError::OtherFormat) return {platform::code(platform::Exit::recording_other_version), path + ": " + r.message};
-    if (!r) return {platform::code(platform::Exit::recording_unreadable), path + ": " + r.message};
+    if (!bytes) return ReplayOpen::fail(ReplayError::unreadable, "cannot read the recording " + path + ": " + bytes.error);
+    const engine::RecordingCheck r = stream_.open(std::string(bytes->begin(), bytes->end()));
+    if (!r && r.code == engine::RecordingError::OtherFormat) return ReplayOpen::fail(ReplayError::other_version, path + ": " + r.error);
+    if (!r) return ReplayOpen::fail(ReplayError::unreadable, path + ": " + r.error);
     const engine::Recording& rec = stream_.header();
     if (rec.version != program_version())
-        return {platform::code(platform::Exit::recording_other_version), path + ": recorded by trail-arena " + rec.version + "; this is " +
-                                                program_version() + ", which would not replay it the same"};
-    return {};
+        return ReplayOpen::fail(ReplayError::other_version, path + ": recorded by trail-arena " + rec.version + "; this is " +
+                                                                program_version() + ", which would not replay it the same");
+    return ReplayOpen::ok();
 }
 
 engine::Result<std::string> Replayer::choose_data_folder(const std::string& data_dir) {
@@ -200,7 +204,7 @@ engine::Status Replayer::place_profile() {
             return engine::Status::fail("the data folder holds another profile than the recorded run started with (" +
                                         name + "); give an empty folder, or none");
         if (recorded && !*present) {
-            if (const auto saved = platform::save_file_atomically(*p, *recorded); !saved.written)
+            if (const auto saved = platform::save_file_atomically(*p, *recorded); !platform::in_place(saved))
                 return engine::Status::fail("cannot write " + *p + ": " + saved.error);
         }
     }

@@ -44,13 +44,13 @@ private:
     engine::RecordedFrame before_first_;
 };
 
-// A recording opened, or the exit code the program ends with and why. An exit code rides along, so
-// this is not a plain Status: an unreadable recording and one of another version exit differently.
-struct ReplayOpen {
-    int exit_code = 0;
-    std::string error;   // empty exactly when exit_code is 0
-    explicit operator bool() const { return exit_code == 0; }
+// Why a recording cannot be replayed, as far as it decides how the program exits.
+enum class ReplayError {
+    unreadable,      // missing, not a recording, cut, damaged or malformed
+    other_version,   // made by another version, which would not replay the same
 };
+using ReplayOpen = engine::Result<void, ReplayError>;
+int exit_code(ReplayError error);
 
 class Replayer {
 public:

@@ -51,8 +51,8 @@ std::string state_json(const engine::World& world, const nlohmann::json& present
 bool write_state(const std::string& path, const std::string& text) {
     // A new file renamed into place: whatever was planted at the name (a FIFO, a link) is replaced,
     // never waited on or written through.
-    const platform::FileSave saved = platform::save_file_atomically(path, text, kMaxStateDump);
-    if (!saved.written) {
+    const platform::Saved saved = platform::save_file_atomically(path, text, kMaxStateDump);
+    if (!platform::in_place(saved)) {
         std::fprintf(stderr, "trail-arena: cannot write state to %s: %s\n", path.c_str(), saved.error.c_str());
         return false;
     }
@@ -152,7 +152,7 @@ int Run::setup(const std::vector<std::string>& args) {
         replayer_.emplace();
         if (const auto opened = replayer_->open(opt.replay); !opened) {
             std::fprintf(stderr, "trail-arena: %s\n", opened.error.c_str());
-            return opened.exit_code;
+            return exit_code(opened.code);
         }
     }
     const std::string start_scene = replayer_ ? replayer_->recording().start_scene : opt.scene;
@@ -175,12 +175,11 @@ int Run::setup(const std::vector<std::string>& args) {
     engine::Random::seed(seed);
 
     const auto folder = platform::init_data_folder(data_dir);
-    switch (folder.state) {
-    case platform::DataFolder::ready: break;
-    case platform::DataFolder::in_use:
+    if (!folder && folder.code == platform::DataFolderError::in_use) {
         std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
         return code(Exit::data_folder_in_use);
-    case platform::DataFolder::unusable:
+    }
+    if (!folder) {
         if (!data_dir.empty()) {
             std::fprintf(stderr, "trail-arena: %s\n", folder.error.c_str());
             return code(Exit::data_folder_unusable);

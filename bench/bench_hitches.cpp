@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,6 +32,22 @@
 #include "engine/input/recording.h"
 
 namespace {
+
+// The recording read whole, with the reader of the revision measured (it once filled a
+// Recording passed in and said why in `message`); empty, with `why`, when it is refused.
+template <class Bytes>
+std::optional<engine::Recording> read_recording(const Bytes& bytes, std::string& why) {
+    if constexpr (requires { engine::decode_recording(bytes).value; }) {
+        auto read = engine::decode_recording(bytes);
+        if (!read) why = read.error;
+        return read ? std::optional<engine::Recording>(std::move(*read)) : std::nullopt;
+    } else {
+        engine::Recording r;
+        const auto read = engine::decode_recording(bytes, r);
+        if (!read) why = read.message;
+        return read ? std::optional<engine::Recording>(std::move(r)) : std::nullopt;
+    }
+}
 
 namespace fs = std::filesystem;
 
@@ -72,12 +89,13 @@ void BM_Hitches(benchmark::State& state) {
         }
         std::ifstream in(rec, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        engine::Recording r;
-        if (const engine::ReadResult read = engine::decode_recording(bytes, r); !read) {
-            state.SkipWithError(("unreadable recording: " + read.message).c_str());
+        std::string why;
+        const std::optional<engine::Recording> r = read_recording(bytes, why);
+        if (!r) {
+            state.SkipWithError(("unreadable recording: " + why).c_str());
             break;
         }
-        const auto& f = r.frames;
+        const auto& f = r->frames;
         // The arena comes in at the end of the frame that takes its load: the next second is the start.
         std::size_t arrival = f.size();
         for (std::size_t i = 0; i < f.size(); ++i)
@@ -91,7 +109,7 @@ void BM_Hitches(benchmark::State& state) {
         std::ifstream out(dir / "out.txt");
         const std::string printed((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
         const bool died = printed.find("result: game over") != std::string::npos;
-        const std::size_t end = r.result_at ? std::size_t(*r.result_at) : f.size();
+        const std::size_t end = r->result_at ? std::size_t(*r->result_at) : f.size();
         death_over = died ? longest_ms(f, end > 30 ? end - 30 : 0, f.size(), median, "death") - median : -1.0;
         state.counters["frames"] = double(f.size());
     }

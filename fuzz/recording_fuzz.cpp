@@ -56,14 +56,13 @@ void replay(std::string_view bytes) {
 }
 
 void check(std::string_view bytes) {
-    engine::Recording rec;
-    const engine::ReadResult r = engine::decode_recording(bytes, rec);
-    if (bool(r) == !r.message.empty()) std::abort();
+    const engine::RecordingRead r = engine::decode_recording(bytes);
+    if (bool(r) == !r.error.empty()) std::abort();
     if (!r) return;
-    const std::string once = engine::encode_recording(rec);
-    engine::Recording again;
-    if (!engine::decode_recording(once, again)) std::abort();
-    if (engine::encode_recording(again) != once) std::abort();
+    const std::string once = engine::encode_recording(*r);
+    const engine::RecordingRead again = engine::decode_recording(once);
+    if (!again) std::abort();
+    if (engine::encode_recording(*again) != once) std::abort();
     replay(bytes);
 }
 

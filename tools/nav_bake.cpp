@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     const std::string out = argv[2];
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(out).parent_path(), ec);
-    const platform::FileSave saved = platform::save_file_atomically(
+    const platform::Saved saved = platform::save_file_atomically(
         out, engine::encode_nav_bake(content::arena_bake_key(*arena), *tile), engine::max_nav_bake_size);
-    if (!saved.written) {
+    if (!platform::in_place(saved)) {
         std::fprintf(stderr, "nav_bake: cannot write %s: %s\n", out.c_str(), saved.error.c_str());
         return 1;
     }

@@ -37,24 +37,25 @@ DataFolderStatus take_lock(const std::string& dir, bool default_folder) {
     // a folder named for the run (a replay's) is the run's alone.
     switch (default_folder ? page_data_lock() : PageLock::no_page) {
     case PageLock::no_page: break;
-    case PageLock::held: return DataFolderStatus::ready();
-    case PageLock::elsewhere: return {DataFolder::unusable, "the game is open in another tab, which keeps the progress"};
-    case PageLock::unavailable: return {DataFolder::unusable, "this browser keeps no storage or locks for the game here"};
+    case PageLock::held: return DataFolderStatus::ok();
+    case PageLock::elsewhere: return DataFolderStatus::fail(DataFolderError::unusable, "the game is open in another tab, which keeps the progress");
+    case PageLock::unavailable: return DataFolderStatus::fail(DataFolderError::unusable, "this browser keeps no storage or locks for the game here");
     }
     const std::string path = dir + "/.lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0)
-        return {DataFolder::unusable, "cannot write to data folder " + dir + ": " + path + ": " + std::strerror(errno)};
+        return DataFolderStatus::fail(DataFolderError::unusable, "cannot write to data folder " + dir + ": " + path + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK)
-            return {DataFolder::in_use,
-                    "data folder " + dir + " is in use by another program; close it or choose another --data-dir"};
-        return {DataFolder::unusable, "cannot lock data folder " + dir + ": " + std::strerror(err)};
+            return DataFolderStatus::fail(
+                DataFolderError::in_use,
+                "data folder " + dir + " is in use by another program; close it or choose another --data-dir");
+        return DataFolderStatus::fail(DataFolderError::unusable, "cannot lock data folder " + dir + ": " + std::strerror(err));
     }
     lock_fd = fd;
-    return DataFolderStatus::ready();
+    return DataFolderStatus::ok();
 }
 
 // "<name>.<label>-<pid>-<16 hex digits>": what create_unique_file names its files.
@@ -101,22 +102,22 @@ DataFolderStatus init_data_folder(const std::string& override_dir) {
     writable = false;
     release_lock();
     if (dir.empty())
-        return {DataFolder::unusable, "no data folder: XDG_DATA_HOME is not an absolute path and no home folder is known"};
+        return DataFolderStatus::fail(DataFolderError::unusable, "no data folder: XDG_DATA_HOME is not an absolute path and no home folder is known");
 
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return {DataFolder::unusable, "cannot create data folder " + dir + ": " + ec.message()};
-    if (!std::filesystem::is_directory(dir, ec)) return {DataFolder::unusable, "data folder " + dir + " is not a folder"};
+    if (ec) return DataFolderStatus::fail(DataFolderError::unusable, "cannot create data folder " + dir + ": " + ec.message());
+    if (!std::filesystem::is_directory(dir, ec)) return DataFolderStatus::fail(DataFolderError::unusable, "data folder " + dir + " is not a folder");
     auto locked = take_lock(dir, override_dir.empty());
     if (!locked) return locked;
     remove_stale_temporaries(dir);
     const auto probed = probe_writable(dir);
     if (!probed) {
         release_lock();
-        return {DataFolder::unusable, probed.error};
+        return DataFolderStatus::fail(DataFolderError::unusable, probed.error);
     }
     writable = true;
-    return DataFolderStatus::ready();
+    return DataFolderStatus::ok();
 }
 
 const std::string& persistent_data_path() { return data_path; }

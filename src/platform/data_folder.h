@@ -3,22 +3,17 @@
 // locked for as long as it runs, so two programs never mix their saves in one folder.
 #include <string>
 
+#include "engine/core/result.h"
+
 namespace platform {
 
-enum class DataFolder {
-    ready,      // created, writable and locked for this program
+// Why a folder is not ready. Two kinds, not one: a folder another program holds asks the player
+// for something else than one that cannot be written.
+enum class DataFolderError {
     unusable,   // cannot be created or written
     in_use,     // another program holds it
 };
-
-// The outcome of opening a folder and, unless ready, why not. Three outcomes, not two: a folder
-// another program holds asks the player for something else than one that cannot be written.
-struct DataFolderStatus {
-    DataFolder state = DataFolder::unusable;
-    std::string error;   // empty exactly when ready
-    static DataFolderStatus ready() { return {DataFolder::ready, {}}; }
-    explicit operator bool() const { return state == DataFolder::ready; }
-};
+using DataFolderStatus = engine::Result<void, DataFolderError>;   // ok: created, writable and locked
 
 // Picks the folder: `override_dir` when not empty, else $XDG_DATA_HOME/trail-arena, else
 // ~/.local/share/trail-arena (platform/user_folders.h: a relative XDG_DATA_HOME is ignored). Creates it, takes its lock (the file ".lock" in it; a lock held on

@@ -136,7 +136,7 @@ FileCalls& file_calls() {
     return calls;
 }
 
-engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions options, ReadError* why) {
+FileRead read_data_file(const std::string& path, ReadOptions options) {
     int err = 0;
     engine::Result<Bytes> result;
     for (int attempt = 1; attempt <= read_attempts; ++attempt) {
@@ -144,15 +144,13 @@ engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions option
         if (result || !may_pass(err)) break;
         if (attempt < read_attempts) std::this_thread::sleep_for(std::chrono::milliseconds(20 * attempt));
     }
-    if (why) {
-        *why = result                          ? ReadError::none
-               : err == 0                      ? ReadError::refused
-               : err == ENOENT || err == ENOTDIR ? ReadError::missing
-               : may_pass(err)                 ? ReadError::may_pass
-               : err == EACCES || err == EPERM ? ReadError::denied
-                                               : ReadError::other;
-    }
-    return result;
+    if (result) return FileRead::ok(std::move(*result));
+    const ReadError kind = err == 0                        ? ReadError::refused
+                           : err == ENOENT || err == ENOTDIR ? ReadError::missing
+                           : may_pass(err)                 ? ReadError::may_pass
+                           : err == EACCES || err == EPERM ? ReadError::denied
+                                                           : ReadError::other;
+    return FileRead::fail(kind, std::move(result.error));
 }
 
 engine::Status remove_file_durably(const std::string& path) {
@@ -211,41 +209,42 @@ engine::Result<std::string> write_temp_file(const std::string& path, std::span<c
     return write_temp(path, bytes, true);
 }
 
-FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path) {
+Saved replace_with_temp_file(const std::string& temp_path, const std::string& path) {
     if (file_calls().rename(temp_path.c_str(), path.c_str()) != 0) {
         const int err = errno;
         file_calls().unlink(temp_path.c_str());  // the old file stays as it was
-        return {false, reason(err)};
+        return Saved::fail(SaveError::not_written, reason(err));
     }
     data_folder_changed();
     // The new file is in place; the rename itself lasts a crash only once its folder is synced.
     Fd dir(file_calls().open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (dir.get() < 0) return {true, "cannot open its folder to sync it: " + reason(errno)};
-    if (file_calls().fsync(dir.get()) != 0) return {true, "cannot sync its folder: " + reason(errno)};
-    return {true, {}};
+    if (dir.get() < 0) return Saved::fail(SaveError::not_synced, "cannot open its folder to sync it: " + reason(errno));
+    if (file_calls().fsync(dir.get()) != 0) return Saved::fail(SaveError::not_synced, "cannot sync its folder: " + reason(errno));
+    return Saved::ok();
 }
 
-FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes, std::size_t max_size) {
+Saved save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes, std::size_t max_size) {
     if (bytes.size() > max_size)
-        return {false, std::to_string(bytes.size()) + " bytes is more than a data file may hold"};
+        return Saved::fail(SaveError::not_written, std::to_string(bytes.size()) + " bytes is more than a data file may hold");
     const auto temp = write_temp_file(path, bytes);
-    if (!temp) return {false, temp.error};
+    if (!temp) return Saved::fail(SaveError::not_written, temp.error);
     return replace_with_temp_file(*temp, path);
 }
 
-FileSave write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes, std::size_t max_size) {
-    if (bytes.size() > max_size) return {false, std::to_string(bytes.size()) + " bytes is more than a picture may hold"};
+Saved write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes, std::size_t max_size) {
+    if (bytes.size() > max_size)
+        return Saved::fail(SaveError::not_written, std::to_string(bytes.size()) + " bytes is more than a picture may hold");
     const auto temp = write_temp(path, bytes, false);
-    if (!temp) return {false, temp.error};
+    if (!temp) return Saved::fail(SaveError::not_written, temp.error);
     if (file_calls().rename(temp->c_str(), path.c_str()) != 0) {
         const int err = errno;
         file_calls().unlink(temp->c_str());
-        return {false, reason(err)};
+        return Saved::fail(SaveError::not_written, reason(err));
     }
-    return {true, {}};
+    return Saved::ok();
 }
 
-FileSave save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size) {
+Saved save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size) {
     return save_file_atomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
                                 max_size);
 }

@@ -34,15 +34,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A save has three outcomes, not two: with the new file in place, a folder that could not be synced
 // still leaves the save short of crash-safe, and the caller must know both.
-struct FileSave {
-    bool written = false;   // the file now holds the new bytes
-    std::string error;      // why not; or, with `written`, why the rename may not survive a crash
-    bool ok() const { return written && error.empty(); }
+enum class SaveError {
+    not_written,   // the file holds what it held before
+    not_synced,    // the file holds the new bytes, but the rename may not survive a crash
 };
+using Saved = engine::Result<void, SaveError>;
+// Whether the file now holds the new bytes (synced or not).
+inline bool in_place(const Saved& saved) { return saved || saved.code == SaveError::not_synced; }
 
 // Why a read failed, as far as it tells what to do with the file.
 enum class ReadError {
-    none,
     missing,    // nothing at the path
     may_pass,   // an error a later try may not meet (EIO, EINTR, EAGAIN, ...)
     denied,     // no permission
@@ -57,19 +58,21 @@ struct ReadOptions {
     bool follow_links = false;
 };
 
-// The whole file. `why`, when given, gets the kind of failure.
-engine::Result<Bytes> read_data_file(const std::string& path, ReadOptions options = {}, ReadError* why = nullptr);
+using FileRead = engine::Result<Bytes, ReadError>;
+
+// The whole file, or why not and what kind of failure that was.
+FileRead read_data_file(const std::string& path, ReadOptions options = {});
 
 // Replaces `path` with exactly `bytes`. Refuses more than max_data_file_size bytes, which could not
 // be read back.
-FileSave save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
+Saved save_file_atomically(const std::string& path, std::span<const std::uint8_t> bytes,
                               std::size_t max_size = max_data_file_size);
-FileSave save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size = max_data_file_size);
+Saved save_file_atomically(const std::string& path, std::string_view text, std::size_t max_size = max_data_file_size);
 
 // The same exclusive temporary and rename for a file made for the player to look at (a screenshot,
 // a captured frame), without the syncs a saved value needs: a crash may lose the picture, never
 // leave half of one, and a link planted at either name is never written through.
-FileSave write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes,
+Saved write_picture_file(const std::string& path, std::span<const std::uint8_t> bytes,
                             std::size_t max_size = max_picture_file_size);
 
 // Removes `path` and syncs its folder, so that the removal lasts a crash. True when it is gone.
@@ -83,7 +86,7 @@ engine::Result<std::string> move_aside(const std::string& path, std::string_view
 // The two steps of save_file_atomically, open so that a test can stop between them as a crash would.
 // write_temp_file returns the temporary's path (unique, beside `path`).
 engine::Result<std::string> write_temp_file(const std::string& path, std::span<const std::uint8_t> bytes);
-FileSave replace_with_temp_file(const std::string& temp_path, const std::string& path);
+Saved replace_with_temp_file(const std::string& temp_path, const std::string& path);
 
 // A new empty file "<path>.<label>-<pid>-<random>", created exclusively; its name and its
 // descriptor (write only; the caller closes it).

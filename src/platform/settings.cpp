@@ -74,7 +74,7 @@ std::string settings_path(bool own_data_folder) {
     if (!std::filesystem::exists(beside_data, ec)) return path;
     const auto old = read_data_file(beside_data, {.max_size = max_settings_file_size});
     if (!old) return path;   // an unreadable old file stays where it was; this run starts from defaults
-    if (const FileSave moved = save_file_atomically(path, *old, max_settings_file_size); !moved.written) {
+    if (const Saved moved = save_file_atomically(path, *old, max_settings_file_size); !in_place(moved)) {
         engine::log_line("settings: cannot move them to " + path + ": " + moved.error);
         return beside_data;
     }
@@ -129,10 +129,10 @@ Settings load_settings(const std::string& path) {
 
 bool save_settings(const std::string& path, const Settings& s) {
     if (!data_folder_writable()) return false;   // said once, when the folder was set up
-    const FileSave save = save_file_atomically(path, format_settings(s));
-    if (!save.written) engine::log_line("settings: cannot save the settings file: " + save.error);
+    const Saved save = save_file_atomically(path, format_settings(s));
+    if (!in_place(save)) engine::log_line("settings: cannot save the settings file: " + save.error);
     else if (!save.error.empty()) engine::log_line("settings: saved, but " + save.error);
-    return save.written;
+    return in_place(save);
 }
 
 }  // namespace platform

@@ -66,13 +66,19 @@ void hold_read_only(const std::string& path, const std::string& why) {
     read_only.insert(path);
 }
 
-void cannot_load(const std::string& path, const std::string& why, platform::ReadError kind) {
-    if (kind == platform::ReadError::may_pass || kind == platform::ReadError::denied) {
-        hold_read_only(path, why);
-        return;
-    }
+void cannot_load(const std::string& path, const std::string& why) {
     log_cannot("load", path, why);
     unreadable.insert(path);
+}
+
+// A read that failed with an error that may pass, or without permission, leaves the value as it is
+// for the run; any other failure makes it unreadable.
+void cannot_read(const std::string& path, const platform::FileRead& file) {
+    if (file.code == platform::ReadError::may_pass || file.code == platform::ReadError::denied) {
+        hold_read_only(path, file.error);
+        return;
+    }
+    cannot_load(path, file.error);
 }
 
 bool failed(const std::string& path, const std::string& why) {
@@ -110,8 +116,8 @@ engine::Status keep_backup(const std::string& path, const profile::Bytes& next) 
     if (!current || current->empty() || *current == next || !valid_file(path, *current)) return engine::Status::ok();
     const std::string backup = backup_of(path);
     if (const auto held = platform::read_data_file(backup); held && *held == *current) return engine::Status::ok();
-    const platform::FileSave saved = platform::save_file_atomically(backup, *current);
-    if (!saved.written) return engine::Status::fail("cannot keep its backup " + backup + ": " + saved.error);
+    const platform::Saved saved = platform::save_file_atomically(backup, *current);
+    if (!platform::in_place(saved)) return engine::Status::fail("cannot keep its backup " + backup + ": " + saved.error);
     return engine::Status::ok();
 }
 
@@ -120,8 +126,8 @@ engine::Status keep_backup(const std::string& path, const profile::Bytes& next) 
 bool write_value_file(const std::string& path, const profile::Bytes& bytes) {
     if (!keep_unreadable_file(path)) return false;
     if (const auto backup = keep_backup(path, bytes); !backup) return failed(path, backup.error);
-    const platform::FileSave saved = platform::save_file_atomically(path, bytes);
-    if (!saved.written) return failed(path, saved.error);
+    const platform::Saved saved = platform::save_file_atomically(path, bytes);
+    if (!platform::in_place(saved)) return failed(path, saved.error);
     if (!saved.error.empty()) {
         // In place, but the rename may not last a crash: the save counts as failed, the value as saved.
         engine::log_line("saved " + path + ", but it may not survive a crash: " + saved.error);
@@ -151,8 +157,8 @@ bool restore_from_backup(const std::string& path, Value& value, Read read) {
     engine::log_line("restoring " + path + " from its backup " + backup);
     value = std::move(*parsed.value);
     if (write_refusal(path).empty() && keep_unreadable_file(path)) {
-        const platform::FileSave put = platform::save_file_atomically(path, *held);
-        if (!put.written) log_cannot("restore", path, put.error);
+        const platform::Saved put = platform::save_file_atomically(path, *held);
+        if (!platform::in_place(put)) log_cannot("restore", path, put.error);
     }
     return true;
 }
@@ -171,11 +177,10 @@ bool load_value(const std::string& path, Value& value, Read read) {
         engine::log_line("파일없음 로드실패");
         return false;
     }
-    platform::ReadError kind{};
-    const auto file = platform::read_data_file(path, {}, &kind);
+    const platform::FileRead file = platform::read_data_file(path);
     if (!file) {
-        cannot_load(path, file.error, kind);
-        if (kind == platform::ReadError::refused) return restore_from_backup(path, value, read);
+        cannot_read(path, file);
+        if (file.code == platform::ReadError::refused) return restore_from_backup(path, value, read);
         return false;
     }
     if (file->empty()) {
@@ -185,7 +190,7 @@ bool load_value(const std::string& path, Value& value, Read read) {
     engine::log_line("파일이 있음");
     auto parsed = read(*file);
     if (!parsed) {
-        cannot_load(path, parsed.error, platform::ReadError::none);
+        cannot_load(path, parsed.error);
         return restore_from_backup(path, value, read);
     }
     value = std::move(*parsed.value);
@@ -211,9 +216,8 @@ std::string folder_file(const std::string& name) { return platform::persistent_d
 // whole), then it goes. Until that has worked, this run writes none of its files, so a later save
 // is never undone by the journal at the next start.
 void roll_forward() {
-    platform::ReadError kind{};
-    const auto file = platform::read_data_file(journal_path, {}, &kind);
-    if (!file && kind == platform::ReadError::missing) return;
+    const platform::FileRead file = platform::read_data_file(journal_path);
+    if (!file && file.code == platform::ReadError::missing) return;
     if (!file) {
         log_cannot("read", journal_path, file.error);
         return;
@@ -322,8 +326,8 @@ GAME_SUPER::ResultSave GAME_SUPER::Save_Result(int32_t S) {
     std::vector<profile::JournalEntry> entries;
     for (const auto& [path, bytes] : files)
         entries.push_back({std::filesystem::path(*path).filename().string(), bytes});
-    const platform::FileSave journal = platform::save_file_atomically(journal_path, profile::encode_result_journal(entries));
-    if (!journal.written) {
+    const platform::Saved journal = platform::save_file_atomically(journal_path, profile::encode_result_journal(entries));
+    if (!platform::in_place(journal)) {
         failed(journal_path, journal.error + "; the result is not written");
         return {};
     }

@@ -144,7 +144,7 @@ engine::Status import_profile(const std::string& folder, std::span<const std::ui
         const std::string path = path_in(folder, i);
         if (current[i].good) {
             const auto kept = platform::save_file_atomically(path + ".bak", *current[i].bytes);
-            if (!kept.ok()) return engine::Status::fail("cannot keep " + path + " as " + path + ".bak: " + kept.error);
+            if (!kept) return engine::Status::fail("cannot keep " + path + " as " + path + ".bak: " + kept.error);
         } else if (current[i].bytes && !current[i].bytes->empty()) {
             const auto aside = platform::move_aside(path, "unreadable");
             if (!aside) return engine::Status::fail("cannot move the unreadable " + path + " aside: " + aside.error);
@@ -154,7 +154,7 @@ engine::Status import_profile(const std::string& folder, std::span<const std::ui
     for (std::size_t i = 0; i < profile_file_count; ++i) {
         const std::string path = path_in(folder, i);
         const auto saved = platform::save_file_atomically(path, (*incoming)[i]);
-        if (!saved.ok()) return engine::Status::fail("cannot write " + path + ": " + saved.error);
+        if (!saved) return engine::Status::fail("cannot write " + path + ": " + saved.error);
     }
     return engine::Status::ok();
 }

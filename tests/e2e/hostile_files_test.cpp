@@ -51,9 +51,8 @@ int32_t int_value(const std::string& path) {
 engine::Recording short_recording(const TempFolder& dir) {
     const std::string rec = dir.file("short.rec");
     run({"--headless", "--frames", "3", "--record", rec, "--data-dir", dir.file("rec-data")}, dir);
-    engine::Recording r;
-    engine::decode_recording(test_support::slurp(rec), r);
-    return r;
+    engine::RecordingRead r = engine::decode_recording(test_support::slurp(rec));
+    return r ? std::move(*r) : engine::Recording{};
 }
 
 // A recording of `n` frames that change nothing (a byte each), written straight as bytes: the

@@ -110,8 +110,9 @@ TEST(Replay, BadRecordingsAreRefusedWithAClearMessage) {
                   .status,
               0);
     const std::string good = slurp(rec);
-    engine::Recording parsed;
-    ASSERT_TRUE(engine::decode_recording(good, parsed));
+    const engine::RecordingRead read = engine::decode_recording(good);
+    ASSERT_TRUE(read) << read.error;
+    const engine::Recording& parsed = *read;
     auto variant = [&](void (*change)(engine::Recording&)) {
         engine::Recording r = parsed;
         change(r);

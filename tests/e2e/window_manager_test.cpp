@@ -53,10 +53,9 @@ protected:
         return std::system(cmd.c_str());
     }
     engine::Recording recording() {
-        engine::Recording rec;
-        const engine::ReadResult r = engine::decode_recording(slurp(dir.file("run.rec")), rec);
-        EXPECT_TRUE(r) << r.message;
-        return rec;
+        engine::RecordingRead r = engine::decode_recording(slurp(dir.file("run.rec")));
+        EXPECT_TRUE(r) << r.error;
+        return r ? std::move(*r) : engine::Recording{};
     }
     // Frames of the recording whose pointer `holds`.
     template <class Pred>

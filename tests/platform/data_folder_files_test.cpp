@@ -40,8 +40,8 @@ TEST(DataFolderFiles, SaveReplacesTheWholeFileAndLeavesNoTemporary) {
     const std::string path = dir.file("PlayerName.dat");
     write_bytes(path, Bytes(500, 0xAA));  // longer than what replaces it
 
-    const platform::FileSave saved = platform::save_file_atomically(path, kNew);
-    EXPECT_TRUE(saved.ok()) << saved.error;
+    const platform::Saved saved = platform::save_file_atomically(path, kNew);
+    EXPECT_TRUE(saved) << saved.error;
     EXPECT_EQ(read_bytes(path), kNew);
     EXPECT_EQ(names_in(dir), std::set<std::string>{"PlayerName.dat"});
 
@@ -63,7 +63,7 @@ TEST(DataFolderFiles, CrashBetweenWriteAndRenameKeepsTheOldFile) {
 
     // The next save is not disturbed by the temporary the crash left behind.
     const Bytes newer(54, 0x33);
-    EXPECT_TRUE(platform::save_file_atomically(path, newer).ok());
+    EXPECT_TRUE(platform::save_file_atomically(path, newer));
     EXPECT_EQ(read_bytes(path), newer);
     EXPECT_EQ(read_bytes(*temp), kNew);
 }
@@ -72,12 +72,12 @@ TEST(DataFolderFiles, FullDiskMidWriteKeepsTheOldFile) {
     TempFolder dir;
     const std::string path = dir.file("TobScore.dat");
     write_bytes(path, kOld);
-    platform::FileSave saved;
+    platform::Saved saved;
     {
         FileSizeLimit limit(20);  // the new file stops after 20 of its 54 bytes
         saved = platform::save_file_atomically(path, Bytes(54, 0x44));
     }
-    EXPECT_FALSE(saved.written);
+    EXPECT_FALSE(platform::in_place(saved));
     EXPECT_EQ(saved.error, "File too large");
     EXPECT_EQ(read_bytes(path), kOld);
     EXPECT_EQ(names_in(dir), std::set<std::string>{"TobScore.dat"});
@@ -89,12 +89,12 @@ TEST(DataFolderFiles, ReportsTheSystemsReason) {
     EXPECT_EQ(platform::read_data_file(dir.file("x.dat")).error, "No such file or directory");
 
     fs::create_directory(dir.file("taken.dat"));
-    const platform::FileSave saved = platform::save_file_atomically(dir.file("taken.dat"), kNew);
-    EXPECT_FALSE(saved.written);
+    const platform::Saved saved = platform::save_file_atomically(dir.file("taken.dat"), kNew);
+    EXPECT_FALSE(platform::in_place(saved));
     EXPECT_EQ(saved.error, "Is a directory");
     EXPECT_TRUE(fs::is_directory(dir.file("taken.dat")));
     EXPECT_EQ(names_in(dir), std::set<std::string>{"taken.dat"});
-    EXPECT_FALSE(platform::save_file_atomically(dir.file("big.dat"), Bytes(platform::max_data_file_size + 1)).written);
+    EXPECT_FALSE(platform::in_place(platform::save_file_atomically(dir.file("big.dat"), Bytes(platform::max_data_file_size + 1))));
 }
 
 // Only regular files are read, without blocking and never past the cap.
@@ -136,11 +136,10 @@ TEST(DataFolderFiles, ReadsRegularFilesOnly) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.path);
-        platform::ReadError kind{};
-        const auto read = platform::read_data_file(c.path, c.options, &kind);
+        const platform::FileRead read = platform::read_data_file(c.path, c.options);
         EXPECT_FALSE(read);
         EXPECT_EQ(read.error, c.error);
-        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(read.code, c.kind);
     }
     for (const auto& [path, options] : {std::pair{largest, platform::ReadOptions{}}, std::pair{dir.file("link.dat"), follow}}) {
         const auto read = platform::read_data_file(path, options);
@@ -159,12 +158,12 @@ TEST(DataFolderFiles, PlantedLinksAreNeverWrittenThrough) {
     fs::create_symlink(victim, path + ".tmp");
     fs::create_symlink(victim, dir.file(".write-test"));
 
-    EXPECT_TRUE(platform::save_file_atomically(path, kNew).ok());
+    EXPECT_TRUE(platform::save_file_atomically(path, kNew));
     const auto folder = platform::init_data_folder(dir.str());
-    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
+    EXPECT_TRUE(folder) << folder.error;
     fs::remove(path);
     fs::create_symlink(victim, path);
-    EXPECT_TRUE(platform::save_file_atomically(path, kNew).ok());
+    EXPECT_TRUE(platform::save_file_atomically(path, kNew));
 
     EXPECT_EQ(read_bytes(victim), kOld);
     EXPECT_FALSE(fs::is_symlink(path));
@@ -187,7 +186,7 @@ TEST(DataFolderFiles, TakingTheFolderRemovesStaleTemporaries) {
         write_bytes(dir.file(kept), kOld);
 
     const auto folder = platform::init_data_folder(dir.str());
-    ASSERT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
+    ASSERT_TRUE(folder) << folder.error;
     EXPECT_EQ(names_in(dir), (std::set<std::string>{".lock", "Total_Score.dat", "Total_Score.dat.tmp", "notes.tmp-12-zz",
                                                     "a.tmp-x-0123456789abcdef", "Total_Score.dat.unreadable-1"}));
     EXPECT_EQ(read_bytes(path), kOld);
@@ -236,9 +235,10 @@ TEST(DataFolderFiles, FailedFolderSyncIsReported) {
     TempFolder dir;
     const std::string path = dir.file("Total_Score.dat");
     FileFaults faults({FileFault::Call::fsync, EIO, 1, "", true});
-    const platform::FileSave saved = platform::save_file_atomically(path, kNew);
-    EXPECT_TRUE(saved.written);
-    EXPECT_FALSE(saved.ok());
+    const platform::Saved saved = platform::save_file_atomically(path, kNew);
+    EXPECT_TRUE(platform::in_place(saved));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(saved.code, platform::SaveError::not_synced);
     EXPECT_EQ(saved.error, "cannot sync its folder: Input/output error");
     EXPECT_EQ(read_bytes(path), kNew);
 }
@@ -267,19 +267,20 @@ TEST(DataFolderFiles, ALockedFolderIsInUse) {
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
     auto folder = platform::init_data_folder(dir.str());
-    EXPECT_EQ(folder.state, platform::DataFolder::in_use);
+    EXPECT_FALSE(folder);
+    EXPECT_EQ(folder.code, platform::DataFolderError::in_use);
     EXPECT_EQ(folder.error, "data folder " + dir.str() + " is in use by another program; close it or choose another --data-dir");
     folder = platform::init_data_folder(other.str());
-    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
+    EXPECT_TRUE(folder) << folder.error;
 
     ::close(held);
     folder = platform::init_data_folder(dir.str());
-    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
+    EXPECT_TRUE(folder) << folder.error;
     // Now ours: another taker is refused, and a switch to another folder lets it go.
     const int taker = ::open(dir.file(".lock").c_str(), O_RDWR);
     EXPECT_NE(::flock(taker, LOCK_EX | LOCK_NB), 0);
     folder = platform::init_data_folder(other.str());
-    EXPECT_EQ(folder.state, platform::DataFolder::ready) << folder.error;
+    EXPECT_TRUE(folder) << folder.error;
     EXPECT_EQ(::flock(taker, LOCK_EX | LOCK_NB), 0);
     ::close(taker);
     EXPECT_EQ(names_in(dir), std::set<std::string>{".lock"});

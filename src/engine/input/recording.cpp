@@ -299,7 +299,7 @@ bool quiet(const RecordedFrame& f) {
            f.keys.empty() && f.loads_taken == 0 && f.load_progress.empty();
 }
 
-ReadResult refuse(RecordingError error, std::string message) { return {error, std::move(message)}; }
+RecordingCheck refuse(RecordingError error, std::string message) { return RecordingCheck::fail(error, std::move(message)); }
 
 }  // namespace
 
@@ -347,7 +347,7 @@ namespace {
 
 // Checks the envelope and reads everything up to the frames; `frames_at` and `frame_count` say where
 // the frames begin in the payload and how many there are.
-ReadResult read_head(std::string_view bytes, Recording& rec, std::string_view& payload, std::size_t& frames_at,
+RecordingCheck read_head(std::string_view bytes, Recording& rec, std::string_view& payload, std::size_t& frames_at,
                      uint64_t& frame_count) {
     if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
         return refuse(RecordingError::NotARecording, "not a trail-arena recording");
@@ -366,7 +366,7 @@ ReadResult read_head(std::string_view bytes, Recording& rec, std::string_view& p
     if (uint32_t(tail.fixed(4)) != crc32(payload))
         return refuse(RecordingError::Damaged, "the recording is damaged (its checksum does not match)");
 
-    const ReadResult malformed = refuse(RecordingError::Malformed, "the recording's contents make no sense");
+    const RecordingCheck malformed = refuse(RecordingError::Malformed, "the recording's contents make no sense");
     Reader r(payload);
     rec.version = r.text(256);
     rec.seed = r.varint();
@@ -391,9 +391,9 @@ ReadResult read_head(std::string_view bytes, Recording& rec, std::string_view& p
 
 // Reads every frame after `frames_at`, handing each to `take`, then the end digest.
 template <class Take>
-ReadResult read_frames(std::string_view payload, std::size_t frames_at, uint64_t frame_count, uint64_t& end_digest,
+RecordingCheck read_frames(std::string_view payload, std::size_t frames_at, uint64_t frame_count, uint64_t& end_digest,
                        Take take) {
-    const ReadResult malformed = refuse(RecordingError::Malformed, "the recording's contents make no sense");
+    const RecordingCheck malformed = refuse(RecordingError::Malformed, "the recording's contents make no sense");
     Reader r(payload.substr(frames_at));
     RecordedFrame prev;
     for (uint64_t i = 0; i < frame_count; ++i) {
@@ -416,30 +416,30 @@ ReadResult read_frames(std::string_view payload, std::size_t frames_at, uint64_t
 
 }  // namespace
 
-ReadResult decode_recording(std::string_view bytes, Recording& out) {
+RecordingRead decode_recording(std::string_view bytes) {
     Recording rec;
     std::string_view payload;
     std::size_t frames_at = 0;
     uint64_t count = 0;
-    if (ReadResult head = read_head(bytes, rec, payload, frames_at, count); !head) return head;
+    if (RecordingCheck head = read_head(bytes, rec, payload, frames_at, count); !head)
+        return RecordingRead::fail(head.code, std::move(head.error));
     // Frames are kept as they are read, never reserved from what the file claims.
-    if (ReadResult frames = read_frames(payload, frames_at, count, rec.end_digest,
-                                        [&](const RecordedFrame& f) { rec.frames.push_back(f); });
+    if (RecordingCheck frames = read_frames(payload, frames_at, count, rec.end_digest,
+                                            [&](const RecordedFrame& f) { rec.frames.push_back(f); });
         !frames)
-        return frames;
-    out = std::move(rec);
-    return {};
+        return RecordingRead::fail(frames.code, std::move(frames.error));
+    return RecordingRead::ok(std::move(rec));
 }
 
-ReadResult RecordingStream::open(std::string bytes) {
+RecordingCheck RecordingStream::open(std::string bytes) {
     *this = {};
     Recording rec;
     std::string_view payload;
     std::size_t frames_at = 0;
     uint64_t count = 0;
-    if (ReadResult head = read_head(bytes, rec, payload, frames_at, count); !head) return head;
+    if (RecordingCheck head = read_head(bytes, rec, payload, frames_at, count); !head) return head;
     // The whole file is checked once, without keeping its frames; they are read again as played.
-    if (ReadResult frames = read_frames(payload, frames_at, count, rec.end_digest, [](const RecordedFrame&) {}); !frames)
+    if (RecordingCheck frames = read_frames(payload, frames_at, count, rec.end_digest, [](const RecordedFrame&) {}); !frames)
         return frames;
     header_ = std::move(rec);
     frame_count_ = count;

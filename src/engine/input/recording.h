@@ -2,7 +2,7 @@
 // A recording of one run: what decides a match, frame by frame, and its file form.
 //
 //   bytes = encode_recording(rec);
-//   ReadResult r = decode_recording(bytes, rec);   // r.error says why a file is refused
+//   RecordingRead r = decode_recording(bytes);   // r.code and r.error say why a file is refused
 //
 // The file: "TARP", a format number (u16), the payload's length (u32), the payload, and the
 // payload's CRC-32. The payload: the program's version, the seed, the start scene, where a result
@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "engine/input/input.h"
 
 namespace engine {
@@ -44,7 +45,6 @@ struct Recording {
 };
 
 enum class RecordingError {
-    None,
     NotARecording,   // no "TARP" at the start
     OtherFormat,     // a file format this program does not read
     Cut,             // shorter than it says
@@ -52,11 +52,8 @@ enum class RecordingError {
     Malformed,       // checksum fine, contents impossible
 };
 
-struct ReadResult {
-    RecordingError error = RecordingError::None;
-    std::string message;   // for the player, when error != None
-    explicit operator bool() const { return error == RecordingError::None; }
-};
+using RecordingCheck = Result<void, RecordingError>;
+using RecordingRead = Result<Recording, RecordingError>;
 
 // 2: the arenas' start points moved and a stopped agent stays put; a format 1 run would not replay the same.
 inline constexpr uint16_t kRecordingFormat = 2;
@@ -64,13 +61,13 @@ inline constexpr uint16_t kRecordingFormat = 2;
 std::string encode_recording(const Recording& recording);
 // Every frame is checked for what a window can hand the game (a frame time within the window's
 // clamp, a finite pointer near the window, a real screen size), not only for its checksum.
-ReadResult decode_recording(std::string_view bytes, Recording& out);
+RecordingRead decode_recording(std::string_view bytes);
 
 // A recording read frame by frame as it is played: memory is the file's bytes, however many frames
 // the file holds. `header()` has everything but the frames.
 class RecordingStream {
 public:
-    ReadResult open(std::string bytes);   // checks the whole file, as decode_recording does
+    RecordingCheck open(std::string bytes);   // checks the whole file, as decode_recording does
     const Recording& header() const { return header_; }
     uint64_t frame_count() const { return frame_count_; }
     uint64_t frames_read() const { return read_; }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/input/recording.h"
 
@@ -72,15 +73,15 @@ bool same_bits(const Recording& a, const Recording& b) {
 
 TEST(Recording, RoundTripKeepsEveryValueBitForBit) {
     const Recording in = sample();
-    Recording out;
-    const ReadResult r = decode_recording(encode_recording(in), out);
-    ASSERT_TRUE(r) << r.message;
-    EXPECT_TRUE(same_bits(in, out));
+    const RecordingRead out = decode_recording(encode_recording(in));
+    ASSERT_TRUE(out) << out.error;
+    EXPECT_TRUE(same_bits(in, *out));
 
     Recording empty;
-    ASSERT_TRUE(decode_recording(encode_recording(empty), out));
-    EXPECT_TRUE(same_bits(empty, out));
-    EXPECT_FALSE(out.result_at);
+    const RecordingRead back = decode_recording(encode_recording(empty));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(same_bits(empty, *back));
+    EXPECT_FALSE(back->result_at);
 }
 
 // 120 s of a hand on a mouse in a window: the frame time jitters and the pointer moves every frame.
@@ -96,9 +97,9 @@ TEST(Recording, AWholeWindowedMatchStaysWellUnderAHundredKilobytes) {
     }
     const std::string bytes = encode_recording(r);
     EXPECT_LT(bytes.size(), 50'000u);
-    Recording back;
-    ASSERT_TRUE(decode_recording(bytes, back));
-    EXPECT_TRUE(same_bits(r, back));
+    const RecordingRead back = decode_recording(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(same_bits(r, *back));
 }
 
 TEST(Recording, BadFilesAreRefusedWithTheirReason) {
@@ -124,7 +125,7 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
     const struct {
         const char* what;
         std::string bytes;
-        RecordingError error;
+        std::optional<RecordingError> error;   // none: read
     } cases[] = {
         {"empty", "", RecordingError::NotARecording},
         {"another file", "\x89PNG\r\n\x1a\n", RecordingError::NotARecording},
@@ -134,7 +135,7 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
         {"longer than it says", good + "x", RecordingError::Malformed},
         {"another file format", other_format, RecordingError::OtherFormat},
         {"a changed byte in the frames", flipped, RecordingError::Damaged},
-        {"sound, empty", wrap(no_frames), RecordingError::None},
+        {"sound, empty", wrap(no_frames), std::nullopt},
         {"unknown header flags", wrap(std::string("\0\0\0\xf0\0\0", 6) + digest), RecordingError::Malformed},
         {"more frames than bytes", wrap(std::string("\0\0\0\0\0\xff\xff\xff\xff\x0f", 10) + digest),
          RecordingError::Malformed},
@@ -146,13 +147,12 @@ TEST(Recording, BadFilesAreRefusedWithTheirReason) {
         {"the digest cut", wrap(std::string("\0\0\0\0\0\0\0\0", 8)), RecordingError::Malformed},
     };
     for (const auto& c : cases) {
-        Recording out = sample();
-        out.seed = 1;
-        const ReadResult r = decode_recording(c.bytes, out);
-        EXPECT_EQ(r.error, c.error) << c.what << ": " << r.message;
-        if (c.error == RecordingError::None) continue;
-        EXPECT_FALSE(r.message.empty()) << c.what;
-        EXPECT_EQ(out.seed, 1u) << c.what << ": a refused file leaves the recording alone";
+        const RecordingRead r = decode_recording(c.bytes);
+        EXPECT_EQ(bool(r), !c.error) << c.what << ": " << r.error;
+        if (!c.error) continue;
+        EXPECT_EQ(r.code, *c.error) << c.what << ": " << r.error;
+        EXPECT_FALSE(r.error.empty()) << c.what;
+        EXPECT_FALSE(r.value) << c.what << ": a refused file gives no recording";
     }
 }
 
@@ -181,16 +181,18 @@ TEST(Recording, ClaimsNoWindowCanMakeAreRefused) {
     for (const auto& c : cases) {
         Recording r = sample();
         c.change(r.frames[3]);
-        Recording out;
-        EXPECT_EQ(decode_recording(encode_recording(r), out).error, RecordingError::Malformed) << c.what;
+        const RecordingRead read = decode_recording(encode_recording(r));
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_EQ(read.code, RecordingError::Malformed) << c.what;
         RecordingStream stream;
-        EXPECT_EQ(stream.open(encode_recording(r)).error, RecordingError::Malformed) << c.what;
+        const RecordingCheck opened = stream.open(encode_recording(r));
+        EXPECT_FALSE(opened) << c.what;
+        EXPECT_EQ(opened.code, RecordingError::Malformed) << c.what;
     }
     for (const float dt : {0.f, 1.f / 60.f, 0.1f}) {
         Recording r = sample();
         r.frames[3].dt = dt;
-        Recording out;
-        EXPECT_TRUE(decode_recording(encode_recording(r), out)) << dt;
+        EXPECT_TRUE(decode_recording(encode_recording(r))) << dt;
     }
 }
 
@@ -215,7 +217,9 @@ TEST(Recording, AStreamReadsTheFramesOneByOne) {
 
     std::string flipped = encode_recording(in);
     flipped[flipped.size() - 20] ^= 0x10;
-    EXPECT_EQ(stream.open(flipped).error, RecordingError::Damaged);
+    const RecordingCheck damaged = stream.open(flipped);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(damaged.code, RecordingError::Damaged);
 }
 
 }  // namespace
