@@ -21,6 +21,10 @@
 #include "engine/core/renderer.h"
 #include "engine/core/world.h"
 #include "engine/gfx/window.h"
+#if __has_include("engine/gfx/ui_font.h")   // newer revisions hand the window its font
+#include "engine/gfx/ui_font.h"
+#define TA_BENCH_UI_FONT 1
+#endif
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 
@@ -142,7 +146,9 @@ gfx::Window& window(int width = 1280, int height = 720) {
         give_file_writer(options);
 #ifdef TA_BENCH_ENGINE_NOW
         options.paced = false;   // the frame's own cost, not the 60 Hz sleep
+#ifdef TA_BENCH_UI_FONT
         if (auto font = gfx::load_ui_font()) options.font = std::move(*font);
+#endif
         if (const auto opened = w.open(options); !opened) std::fprintf(stderr, "bench_render: %s\n", opened.error.c_str());
 #else
         if (std::string error; !w.open(options, error)) std::fprintf(stderr, "bench_render: %s\n", error.c_str());
