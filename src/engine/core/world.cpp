@@ -140,8 +140,6 @@ void World::tag_changed(Object& object, const std::string& old_tag) {
     if (!object.tag.empty()) parts_->tags.add(object.tag.str(), object.serial_, object.ref_);
 }
 
-KindTable& World::kind_table() const { return parts_->types.kinds(); }
-
 Component* World::first_of_kind(uint32_t query, bool (*is)(const Component&)) const { return parts_->types.first(query, is); }
 
 Object* World::first_named(std::string_view name) const {

@@ -146,7 +146,7 @@ private:
     void register_component(Component& component, Object& object, bool updates);
     void tag_changed(Object& object, const std::string& old_tag);
     void object_activation_changed(Object& object, bool now_active);
-    KindTable& kind_table() const;
+    KindTable& kind_table() const { return kinds_; }
 
     template <class T>
     static bool is_kind(const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }
@@ -180,6 +180,7 @@ private:
     std::deque<ComponentId> pending_start_;
     std::size_t released_since_sweep_ = 0;
     std::unique_ptr<Parts> parts_;
+    mutable KindTable kinds_;                      // for get<T>: read on every lookup, so kept here
 
     std::vector<std::unique_ptr<Scene>> scenes_list_;
     Scene* active_scene_ = nullptr;

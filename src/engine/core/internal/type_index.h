@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/handles.h"
-#include "engine/core/kind_table.h"
 #include "engine/core/slot_map.h"
 
 namespace engine {
@@ -25,7 +24,6 @@ public:
     // The earliest made live T on an active object: `query` numbers T, `is` tells a T.
     Component* first(uint32_t query, IsKind is) const;
     void drop_released();                       // forgets components since destroyed
-    KindTable& kinds() const { return kinds_; }
 
 private:
     struct Bucket {
@@ -46,7 +44,6 @@ private:
     std::vector<Bucket> buckets_;
     std::unordered_map<std::type_index, uint32_t> bucket_of_;
     mutable std::vector<Query> queries_;   // by KindTable::query<T>()
-    mutable KindTable kinds_;
 };
 
 }  // namespace engine
