@@ -124,6 +124,12 @@ TEST(Install, TheInstalledProgramPlaysAWholeMatchFromAnyFolder) {
     EXPECT_NE(bare.err.find("the game's data is missing"), std::string::npos) << bare.err;
     EXPECT_NE(bare.err.find((data / "arenas").string()), std::string::npos) << bare.err;
     EXPECT_FALSE(fs::exists(elsewhere / "bare-data")) << "stopped before the data folder";
+    // So does a windowed start, before any window (none can open here).
+    const test_support::ProgramRun bare_window = run_program({"--frames", "2", "--data-dir", "bare-data"}, root.str(),
+                                                             {"DISPLAY=", "WAYLAND_DISPLAY="}, program, elsewhere.string());
+    EXPECT_EQ(bare_window.status, 9) << bare_window.err;
+    EXPECT_NE(bare_window.err.find((data / "arenas").string()), std::string::npos) << bare_window.err;
+    EXPECT_FALSE(fs::exists(elsewhere / "bare-data"));
 }
 
 // The installed font is the game's own: a copy there that cannot be used stops a windowed start
@@ -187,6 +193,7 @@ TEST(Install, AnUnusableFontIsSaidInABoxThePlayerCloses) {
         << "w=; i=0; while [ -z \"$w\" ] && [ $i -lt 300 ]; do w=$(xdotool search --all --maxdepth 1 --class '' | sed -n 2p); "
            "sleep 0.1; i=$((i+1)); done\n"
         << "i=0; while kill -0 $p 2>/dev/null && [ $i -lt 100 ]; do xdotool key --window \"$w\" Return; sleep 0.2; i=$((i+1)); done\n"
+        << "echo \"box window: ${w:-none}, Return pressed $i times\"\n"
         << "wait $p\n";
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout -s KILL 60 " + test_support::xvfb_run_command() + " sh " +
                             (root.path() / "run.sh").string() + " > " + (root.path() / "log.txt").string() + " 2>&1";
