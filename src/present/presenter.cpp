@@ -34,6 +34,7 @@ constexpr float kBlinkPeriod = 0.125f;
 constexpr std::size_t kMaxParticles = 3000;
 constexpr float kGravity = 14.f;
 constexpr float kLabelHeight = 1.9f;     // over a runner's feet
+constexpr float kChevronNearest = 1.6f;  // ahead of the runner: nearer, it would sit on the ring
 const Color kPickupGold{1.f, 0.85f, 0.25f, 1.f};
 const Color kShadow{0.f, 0.f, 0.f, 0.42f};
 const Color kRingWhite{1.f, 1.f, 1.f, 1.f};
@@ -316,11 +317,11 @@ void Presenter::update(const engine::World& world, float dt, Vec2 screen) {
             decor_.spots.push_back({floor, 1.7f + 0.1f * pulse, kRingEdge, 0.7f});
             decor_.spots.push_back({floor + Vec3(0.f, 0.005f, 0.f), 1.55f + 0.1f * pulse, kRingWhite, 0.76f});
             const Vec3 flat = flat_heading(r->heading);
-            // As far ahead on screen whatever its shape (a tall one sees the arena from higher), but
-            // on the arena's side of a wall it runs at.
+            // As far ahead on screen whatever its shape (a tall one sees the arena from higher), on
+            // the arena's side of a wall it runs at; none once it is at the wall.
             const float free = free_run(Vec2(at.x, at.z), Vec2(flat.x, flat.z), bounds_of(match_.arena_extent));
-            const float reach = std::min(2.3f * std::max(1.f, Follow_View::kWideAspect / aspect_), std::max(free - 0.6f, 1.f));
-            decor_.chevrons.push_back({floor + flat * reach, flat, Color(1.f)});
+            const float reach = std::min(2.3f * std::max(1.f, Follow_View::kWideAspect / aspect_), free - 0.6f);
+            if (reach >= kChevronNearest) decor_.chevrons.push_back({floor + flat * reach, flat, Color(1.f)});
         }
     }
 

@@ -297,10 +297,11 @@ int UiPainter::draw(const World& world, Vec2 screen_px, float dt, const std::vec
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     const float h = screen_px.y;
     const bool caret_on = std::fmod(clock_, 1.0) < 0.5;
-    if (labels)
-        for (const Label& l : *labels) draw_label(dl, fonts_, l, view_proj, screen_px, canvas);
+    // Chevrons under the names: a name always reads.
     if (chevrons)
         for (const Chevron& c : *chevrons) draw_chevron(dl, c, view_proj, screen_px, canvas);
+    if (labels)
+        for (const Label& l : *labels) draw_label(dl, fonts_, l, view_proj, screen_px, canvas);
     // Over the arena, under every panel: an open menu or a result covers it.
     if (!overlay.banner.empty() && overlay.banner_alpha > 0.f)
         draw_card(dl, fonts_, overlay.banner, banner_px,
