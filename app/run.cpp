@@ -340,7 +340,9 @@ bool Run::before_frame(float& dt) {
 bool Run::after_frame(bool draw) {
     if (!drive_.after()) return false;
     if (window_) {
-        presenter_->update(world_, fixed_dt_ ? kHeadlessDt : window_->frame_dt(), window_->drawable_size());
+        // A replay's looks follow its recorded frames, so its pictures are the same however fast it plays.
+        const float looks_dt = fixed_dt_ ? kHeadlessDt : drive_.replayer ? world_.time().dt : window_->frame_dt();
+        presenter_->update(world_, looks_dt, window_->drawable_size());
         if (draw) {
             window_->render(world_);
             presentation_->after_render(world_, *window_);
