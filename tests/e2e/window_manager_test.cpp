@@ -14,6 +14,7 @@
 #include "support/program_run.h"
 #include "support/temp_folder.h"
 #include "support/window_skip.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
             << "wait $p; rc=$?\n"
             << "echo $t0 $(date +%s%N) > " << dir.file("wall.txt") << "\n"
             << "exit $rc\n";
-        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' sh " + dir.file("run.sh") +
+        const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + test_support::xvfb_run_command() + " sh " + dir.file("run.sh") +
                                 " >> " + dir.file("log.txt") + " 2>&1";
         return std::system(cmd.c_str());
     }

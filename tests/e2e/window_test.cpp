@@ -228,7 +228,7 @@ TEST_F(Window, AReplayedMatchHasNoFlashesOrBands) {
     ASSERT_EQ(std::system((game + (dir_ / "rec").string() + " --headless --autoplay --scene MAP_1 --seed 2 --frames 600 --record " +
                            rec.string() + " > /dev/null 2>&1").c_str()),
               0);
-    ASSERT_EQ(std::system(("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + game + (dir_ / "play").string() +
+    ASSERT_EQ(std::system(("ASAN_OPTIONS=detect_leaks=0 " + test_support::xvfb_run_command() + " " + game + (dir_ / "play").string() +
                            " --window 320x180 --replay " + rec.string() + " --capture " + frames.string() + " > " +
                            (dir_ / "log.txt").string() + " 2>&1").c_str()),
               0);
