@@ -78,8 +78,19 @@ target_compile_definitions(ta_imgui PUBLIC IMGUI_IMPL_OPENGL_ES3=1)
 target_compile_options(ta_imgui PUBLIC -sUSE_SDL=2)
 
 # Exceptions are caught where outside files are parsed; browsers' memory grows as a match fills.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1)
+# WebAssembly's own exceptions (every current browser and node have them) cost nothing until one
+# is thrown; "js" ones wrap every call that may throw in a call out to JavaScript.
+set(TA_WEB_EXCEPTIONS wasm CACHE STRING "How the browser build throws: wasm or js")
+set_property(CACHE TA_WEB_EXCEPTIONS PROPERTY STRINGS wasm js)
+if(TA_WEB_EXCEPTIONS STREQUAL "wasm")
+  set(ta_exceptions -fwasm-exceptions)
+elseif(TA_WEB_EXCEPTIONS STREQUAL "js")
+  set(ta_exceptions -fexceptions)
+else()
+  message(FATAL_ERROR "TA_WEB_EXCEPTIONS is wasm or js, not ${TA_WEB_EXCEPTIONS}")
+endif()
+add_compile_options(${ta_exceptions})
+add_link_options(${ta_exceptions} -sALLOW_MEMORY_GROWTH=1)
 
 # The window's libraries: SDL2 (emscripten's port of it), WebGL2 with the ES 3.0 calls, ImGui, and
 # stb's PNG writer for screenshots and its font reader for the check of the UI font.
