@@ -87,6 +87,15 @@
     return;
   }
 
+  // The game's module throws WebAssembly's own exceptions: a browser without them could not load it.
+  const tryBlock = new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 1, 4, 1, 0x60, 0, 0, 3, 2, 1, 0,
+    0x0a, 7, 1, 5, 0, 0x06, 0x40, 0x0b, 0x0b]);   // one function: an empty try block
+  if (typeof WebAssembly !== 'object' || !WebAssembly.validate(tryBlock)) {
+    say('This browser cannot run the game: its WebAssembly is too old. Try a current browser.');
+    ended(5);
+    return;
+  }
+
   const Module = {
     canvas: document.getElementById('canvas'),
     arguments: line.args,

@@ -3,7 +3,7 @@
 // a match and the result drawn; a name typed through the page's hidden input (Hangul composing
 // in the input method); PLAY tapped; drags that steer; focus lost, the page hidden and shown
 // again, its WebGL context lost; a whole autoplay match and recordings both ways against the
-// native program; a bad parameter.
+// native program; a bad parameter, no WebGL2 and no WebAssembly exceptions.
 //
 //   node web/test/page.mjs SITE_FOLDER NATIVE_PROGRAM [CHROMIUM]
 // Screenshots go to $TA_WEB_SHOTS when set.
@@ -291,14 +291,21 @@ try {
   }
 
   lap('5');
-  // 5. A bad parameter says why and sets the exit code.
-  {
-    const { page } = await open('?seed=five', portrait);
-    const code = await done(page, 30);
-    check(code === 2, `a bad ?seed ended with ${code}, not 2`);
+  // 5. A page that cannot start says why in plain words and sets the exit code: a bad parameter,
+  //    a browser without WebGL2, one whose WebAssembly has no exceptions.
+  for (const [query, code, words, without] of [
+    ['?seed=five', 2, /seed/, null],
+    ['', 5, /WebGL2/, () => { HTMLCanvasElement.prototype.getContext = () => null; }],
+    ['', 5, /WebAssembly/, () => { WebAssembly.validate = () => false; }],
+  ]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    if (without) await page.evaluateOnNewDocument(without);
+    await page.goto(site.url + query);
+    const ended = await done(page, 30);
     const said = await page.evaluate(() => document.getElementById('notice-text').textContent);
-    check(/seed/.test(said), `a bad ?seed says "${said}"`);
-    await page.close();
+    check(ended === code && words.test(said), `"${query}" ${without ?? ''}: ended with ${ended} (not ${code}), saying "${said}"`);
+    await context.close();
   }
   lap('end');
 } catch (e) {
