@@ -154,10 +154,10 @@ TEST_F(WindowManners, FramesAreHeldTo60HzWithoutVsync) {
 TEST_F(WindowManners, ThePlayerMutesWithTheButtonOrMAndTogglesFullscreen) {
     TA_NEED_COMMAND("xdotool");
     const std::string settings = dir.file("data/settings.txt");
-    // The menu's sound button, bottom right of a 1280x720 window; frames enough that the tap lands
-    // within them on a busy machine too.
+    // The menu's sound button, bottom right of a 1280x720 window. A slow machine shows the window
+    // before the menu has laid out its buttons, so the tap waits two seconds of the 600 frames.
     ASSERT_EQ(run_with_player("--window 1280x720 --frames 600 --dump-state " + dir.file("state.json"),
-                              "xdotool mousemove --window $w 1174 685 mousedown 1; sleep 0.2; xdotool mouseup 1", dir),
+                              "sleep 2; xdotool mousemove --window $w 1174 685 mousedown 1; sleep 0.2; xdotool mouseup 1", dir),
               0) << slurp(dir.file("log.txt"));
     EXPECT_NE(slurp(settings).find("muted=1"), std::string::npos) << slurp(settings);
     const nlohmann::json state = nlohmann::json::parse(slurp(dir.file("state.json")), nullptr, false);
