@@ -33,6 +33,7 @@ struct Match_Pilot {
     } drag;
     // Reused by every decision, so steering allocates nothing once they have grown.
     std::vector<engine::Vec3> threats;
+    std::vector<engine::Vec3> near_threats;   // of one direction
     std::vector<match_view::Pickup> pickups;
 
     bool step(engine::World& world);
