@@ -1,9 +1,10 @@
 // The page in a real browser: the system's chromium, headless, through puppeteer-core (never a
 // downloaded browser). A phone held upright (390x844, touch) and on its side (844x390): the menu,
-// a match and the result drawn; a name typed through the page's hidden input (Hangul composing
-// in the input method); PLAY tapped; drags that steer; focus lost, the page hidden and shown
-// again, its WebGL context lost; a whole autoplay match and recordings both ways against the
-// native program; a bad parameter, no WebGL2 and no WebAssembly exceptions.
+// the store, a match and the result panel drawn, with no GL call the browser refuses; a name typed
+// through the page's hidden input (Hangul composing in the input method); PLAY tapped; drags that
+// steer; focus lost, the page hidden and shown again, its WebGL context lost; a whole autoplay
+// match with its bonus video and recordings both ways against the native program; a bad
+// parameter, no WebGL2 and no WebAssembly exceptions.
 //
 //   node web/test/page.mjs SITE_FOLDER NATIVE_PROGRAM [CHROMIUM]
 // Screenshots go to $TA_WEB_SHOTS when set.
@@ -56,8 +57,10 @@ async function open(query, viewport) {
   const page = await context.newPage();
   page.once('close', () => context.close().catch(() => {}));
   await page.setViewport(viewport);
-  const console_ = { log: [], info: [], errors: [] };
+  const console_ = { log: [], info: [], errors: [], webgl: [] };
   page.on('console', (m) => {
+    // The browser reports a GL call it refuses as a warning, and the call does nothing.
+    if (/webgl|gl_invalid|gl error/i.test(m.text()) && ['warn', 'warning', 'error'].includes(m.type())) console_.webgl.push(m.text());
     if (m.type() === 'log') console_.log.push(m.text());
     else if (m.type() === 'error') console_.errors.push(m.text());
     else console_.info.push(m.text());
@@ -99,6 +102,19 @@ async function notBlank(page, name) {
     return differ / (px.length / 4);
   }, shot);
   check(share > 0.05, `${name}: the picture is blank (${(share * 100).toFixed(1)} % of it drawn)`);
+  return shot;
+}
+// The colours of a screenshot at points given in CSS pixels.
+function colours(page, shot, points) {
+  return page.evaluate(async (b64, at) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${b64}`;
+    await img.decode();
+    const g = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    g.drawImage(img, 0, 0);
+    const scale = img.width / innerWidth;
+    return at.map(([x, y]) => Array.from(g.getImageData(Math.round(x * scale), Math.round(y * scale), 1, 1).data.slice(0, 3)));
+  }, shot, points);
 }
 
 function objects(s, pred) { return s.objects.filter(pred); }
@@ -164,6 +180,16 @@ try {
     await ready(page);
     await frames(page, 4);
     await notBlank(page, 'menu-portrait');
+    // The store and back, in real time: each way shows the loading scene, whose frames draw no
+    // mesh at all, and the GL calls of such a frame must all be ones the browser takes.
+    const widget = (n) => (x) => objects(x, (o) => o.name === n && o.active_in_hierarchy).length > 0;
+    if (await tap(page, 'StoreButton') && check(await until(page, widget('BackButton')), 'STORE did not open the store')) {
+      await frames(page, 4);
+      await notBlank(page, 'store-portrait');
+      if (await tap(page, 'BackButton')) check(await until(page, widget('PlayButton')), 'BACK did not go back to the menu');
+      await frames(page, 4);
+    }
+    check(c.webgl.length === 0, `WebGL refused calls on the way to the store and back: ${c.webgl.join(' | ')}`);
     const name = 'Web한글';
     if (await tap(page, 'NameField')) {
       await frames(page, 2);
@@ -252,16 +278,27 @@ try {
   }
 
   lap('3');
-  // 3. A whole autoplay match prints the native program's lines for the seed; its recording
-  //    replays natively with the same result.
-  const nativeRun = await native(['--headless', '--autoplay', '--seed', String(kSeed), '--data-dir', folder()]);
+  // 3. A whole autoplay match, its bonus video watched, prints the native program's lines for the
+  //    seed and leaves its result panel on the screen; its recording replays natively with the
+  //    same result.
+  const nativeRun = await native(['--headless', '--autoplay', '--bonus', '--seed', String(kSeed), '--data-dir', folder()]);
   check(nativeRun.code === 0, `the native autoplay run exited ${nativeRun.code}: ${nativeRun.stderr}`);
   {
-    const { page, console: c } = await open(`?autoplay&fast&seed=${kSeed}`, portrait);
+    const { page, console: c } = await open(`?autoplay&bonus&fast&seed=${kSeed}`, portrait);
     await ready(page);
     const code = await done(page);
     check(code === 0, `the page's autoplay run ended with ${code}`);
-    await notBlank(page, 'result-portrait');
+    const shot = await notBlank(page, 'result-portrait');
+    // The panel's own colour shows down its edge, inside the margin its texts leave.
+    const panel = objects(await state(page), (o) => ['GaemOver_Pan', 'END_Pan'].includes(o.name) && o.active_in_hierarchy)[0];
+    const rect = panel && await page.evaluate((n) => trailArena.widgetRect(n), panel.name);
+    if (check(rect, 'the autoplay run ended with no result panel shown')) {
+      const { left: l, top: t, right: r, bottom: b } = rect;
+      const want = panel.components.Image.color.slice(0, 3).map((v) => v * 255);
+      const seen = await colours(page, shot, [0.3, 0.5, 0.7].map((f) => [l + 0.025 * (r - l), t + f * (b - t)]));
+      check(seen.every((px) => px.every((v, i) => Math.abs(v - want[i]) < 24)),
+        `the result picture shows ${JSON.stringify(seen)} where the panel is, not its colour ${want.map(Math.round)}`);
+    }
     const printed = c.log.map((l) => `${l}\n`).join('');
     check(printed === nativeRun.stdout, `the page printed other lines than the native program:\n--- native\n${nativeRun.stdout}--- page\n${printed}`);
     check(c.errors.length === 0, `console errors in the autoplay run: ${c.errors.join(' | ')}`);
