@@ -248,8 +248,11 @@ bool Run::frame(bool draw) {
     if (!before_frame(dt)) return false;
     world_.step(dt);
     ++frames_run_;
-    if (!after_frame(draw)) return false;
-    return !(platform::quit_requested() || (autoplay_ && autoplay_->finished()));
+    // A run's last frame is always drawn: its picture stays (a result panel), even when the
+    // frames before it went undrawn.
+    const bool last = platform::quit_requested() || (autoplay_ && autoplay_->finished());
+    if (!after_frame(draw || last)) return false;
+    return !last;
 }
 
 int Run::finish() {

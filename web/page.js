@@ -21,14 +21,19 @@
     done: new Promise((r) => { resolveDone = r; }),
     exitCode: undefined,
     dumpState() { return Module._ta_state ? Module.UTF8ToString(Module._ta_state()) : ''; },
-    // The centre of a named widget on screen, in CSS pixels of the page: what a finger would tap.
-    widgetCentre(name) {
+    // Where a named widget is on screen, in CSS pixels of the page.
+    widgetRect(name) {
       if (!Module._ta_widget_rect) return null;
       const at = Module.ccall('ta_widget_rect', 'number', ['string'], [name]);
       if (!at) return null;
       const [l, t, r, b] = Module.HEAPF32.subarray(at >> 2, (at >> 2) + 4);
       const box = Module.canvas.getBoundingClientRect();
-      return { x: box.left + (l + r) / 2, y: box.top + (t + b) / 2 };
+      return { left: box.left + l, top: box.top + t, right: box.left + r, bottom: box.top + b };
+    },
+    // Its centre: what a finger would tap.
+    widgetCentre(name) {
+      const r = api.widgetRect(name);
+      return r && { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
     },
     recording() {
       if (!Module._ta_recording) return new Uint8Array(0);
