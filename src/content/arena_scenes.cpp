@@ -26,24 +26,38 @@ using engine::Object;
 using engine::Vec3;
 using engine::World;
 
-struct ArenaPayload {
-    ArenaDesc desc;
-    std::shared_ptr<engine::NavMesh> mesh;
-    std::string note;   // logged on the game thread when the mesh was built at load
-};
+constexpr float kFileRead = 0.3f;   // the share of the progress bar the arena file stands for
 
-engine::Result<engine::ScenePayload> prepare_arena(const std::string& scene, std::atomic<float>& progress) {
-    using Prepared = engine::Result<engine::ScenePayload>;
-    const std::string path = arena_path(scene);
-    auto desc = read_arena_file(path);
-    if (!desc) return Prepared::fail(desc.error);
-    progress = 0.3f;
-    std::string note;
-    auto mesh = arena_nav_mesh(baked_data_dir(), scene, *desc, note);
-    if (!mesh) return Prepared::fail("arena file " + path + ": " + mesh.error);
-    progress = 1.f;
-    return Prepared::ok(std::make_shared<ArenaPayload>(ArenaPayload{std::move(*desc), std::move(*mesh), std::move(note)}));
-}
+class ArenaPrepare final : public engine::PrepareJob {
+public:
+    ArenaPrepare(std::string scene, std::string baked_folder)
+        : scene_(std::move(scene)), baked_folder_(std::move(baked_folder)), path_(arena_path(scene_)) {}
+
+    engine::Status step() override {
+        if (!nav_) {
+            auto desc = read_arena_file(path_);
+            if (!desc) return engine::Status::fail(std::move(desc.error));
+            desc_ = std::move(*desc);
+            nav_ = std::make_unique<ArenaNavLoad>(baked_folder_, scene_, desc_);
+            return engine::Status::ok();
+        }
+        engine::Status step = nav_->step();
+        if (!step) return engine::Status::fail("arena file " + path_ + ": " + step.error);
+        return step;
+    }
+    bool finished() const override { return nav_ && nav_->finished(); }
+    float progress() const override { return nav_ ? kFileRead + (1.f - kFileRead) * nav_->progress() : 0.f; }
+    engine::ScenePayload payload() override {
+        return std::make_shared<ArenaPrepared>(ArenaPrepared{std::move(desc_), nav_->mesh(), nav_->note()});
+    }
+
+private:
+    std::string scene_;
+    std::string baked_folder_;
+    std::string path_;
+    ArenaDesc desc_;
+    std::unique_ptr<ArenaNavLoad> nav_;
+};
 
 void add_box(World& w, Object& parent, const std::string& name, const ArenaBox& box) {
     auto& o = w.create_object(name, &parent);
@@ -70,7 +84,7 @@ engine::CrowdOptions& crowd_setting() {
     return options;
 }
 
-void build_arena(World& w, const ArenaPayload& arena) {
+void build_arena(World& w, const ArenaPrepared& arena) {
     if (!arena.note.empty()) engine::log_line(arena.note);
     engine::nav(w).set_mesh(arena.mesh, arena_crowd());
     const ArenaDesc& d = arena.desc;
@@ -103,6 +117,10 @@ void build_arena(World& w, const ArenaPayload& arena) {
 
 }  // namespace
 
+std::unique_ptr<engine::PrepareJob> arena_prepare(const std::string& scene, const std::string& baked_folder) {
+    return std::make_unique<ArenaPrepare>(scene, baked_folder);
+}
+
 engine::CrowdOptions arena_crowd() { return crowd_setting(); }
 void set_arena_crowd(const engine::CrowdOptions& options) { crowd_setting() = options; }
 
@@ -115,10 +133,11 @@ void register_arena_scenes(World& w) {
     for (int n = 1; n <= 4; ++n) {
         const std::string name = "MAP_" + std::to_string(n);
         engine::scenes(w).register_scene(
-            name, engine::SceneDef{[name](std::atomic<float>& progress) { return prepare_arena(name, progress); },
+            name, engine::SceneDef{nullptr,
                                    [](World& world, engine::Scene&, const engine::ScenePayload& payload) {
-                                       build_arena(world, *std::static_pointer_cast<ArenaPayload>(payload));
-                                   }});
+                                       build_arena(world, *std::static_pointer_cast<ArenaPrepared>(payload));
+                                   },
+                                   [name] { return arena_prepare(name, baked_data_dir()); }});
     }
 }
 

@@ -147,51 +147,6 @@ struct Polygons {
     DetailPtr detail;
 };
 
-// Heightfield to polygons, or the step that failed.
-Result<Polygons> run_recast(const NavMeshInput& input, const Triangles& geo, const rcConfig& cfg) {
-    BuildContext ctx;
-    auto failed = [&](const char* step) {
-        return Result<Polygons>::fail(
-            fmt::format("{} failed{}{}", step, ctx.last_error.empty() ? "" : ": ", ctx.last_error));
-    };
-    HeightfieldPtr solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return failed("heightfield");
-    if (!rcRasterizeTriangles(&ctx, geo.verts.data(), static_cast<int>(geo.verts.size() / 3), geo.tris.data(),
-                              geo.areas.data(), static_cast<int>(geo.areas.size()), *solid, cfg.walkableClimb))
-        return failed("rasterising");
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    CompactPtr chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return failed("compact heightfield");
-    solid.reset();
-    // The rasteriser only sees surfaces: a floor inside or under a box is still open ground below its
-    // lid. Boxes are solid, so mark them (before eroding, so the floor keeps clear of them by a radius);
-    // a ground box keeps its top.
-    for (const NavBox& b : input.ground)
-        mark_solid(ctx, b, b.position.y - b.size.y * 0.5f - cfg.ch,
-                   b.position.y + b.size.y * 0.5f - input.agent_climb - cfg.ch, *chf);
-    for (const NavBox& b : input.obstacles)
-        mark_solid(ctx, b, b.position.y - b.size.y * 0.5f - cfg.ch, b.position.y + b.size.y * 0.5f + cfg.ch, *chf);
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return failed("eroding");
-    if (!rcBuildDistanceField(&ctx, *chf)) return failed("distance field");
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return failed("regions");
-
-    ContoursPtr contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-        return failed("contours");
-    Polygons out{PolyMeshPtr(rcAllocPolyMesh()), DetailPtr(rcAllocPolyMeshDetail())};
-    if (!out.poly || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *out.poly))
-        return failed("polygon mesh");
-    if (!out.detail ||
-        !rcBuildPolyMeshDetail(&ctx, *out.poly, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *out.detail))
-        return failed("detail mesh");
-    return Result<Polygons>::ok(std::move(out));
-}
-
 // Packs the polygons into one Detour tile; empty on failure.
 std::vector<unsigned char> make_tile_data(const NavMeshInput& input, const rcConfig& cfg, Polygons& polys) {
     rcPolyMesh& poly = *polys.poly;
@@ -246,35 +201,128 @@ size_t tile_size(const std::vector<unsigned char>& data) {
 
 }  // namespace
 
-Result<std::vector<unsigned char>> build_nav_mesh_data(const NavMeshInput& input) {
-    auto fail = [](const std::string& what) {
-        return Result<std::vector<unsigned char>>::fail("navigation mesh: " + what);
-    };
-    if (input.ground.empty()) return fail("no ground");
-    if (!(input.agent_radius > 0.f && input.agent_height > 0.f && input.agent_climb >= 0.f &&
-          input.cell_size >= 0.f && input.cell_height > 0.f))
-        return fail("agent and cell sizes must be positive");
-    for (const auto* list : {&input.ground, &input.obstacles})
-        for (const NavBox& b : *list)
-            if (!finite_box(b)) return fail("a box has a non-finite value or a size that is not positive");
-
-    // Ground tops first: a span merged later with a taller obstacle span takes the obstacle's (null)
-    // area, so box and wall tops never become walkable islands.
+// What the phases hand on to each other; each phase frees what no later one needs.
+struct NavMeshBuild::State {
+    NavMeshInput input;
+    BuildContext ctx;
     Triangles geo;
-    for (const NavBox& b : input.ground) add_box(geo, b, RC_WALKABLE_AREA, 2);
-    for (const NavBox& b : input.obstacles) add_box(geo, b, RC_NULL_AREA);
+    rcConfig cfg{};
+    HeightfieldPtr solid;
+    CompactPtr chf;
+    ContoursPtr contours;
+    Polygons polys;
+    std::vector<unsigned char> data;
+};
 
-    const rcConfig cfg = make_config(input, geo);
-    if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long>(cfg.width) * cfg.height > 16'000'000L)
-        return fail(fmt::format("grid of {}x{} cells is empty or too large", cfg.width, cfg.height));
-    auto recast = run_recast(input, geo, cfg);
-    if (!recast) return fail(recast.error);
-    Polygons& polys = *recast;
-    if (polys.poly->npolys == 0) return fail("no walkable area left after keeping clear of obstacles");
-    if (polys.poly->nverts >= 0xffff) return fail("too many vertices for one tile");
-    auto data = make_tile_data(input, cfg, polys);
-    if (data.empty()) return fail("Detour could not make a tile of the polygons");
-    return Result<std::vector<unsigned char>>::ok(std::move(data));
+NavMeshBuild::NavMeshBuild(NavMeshInput input) : state_(std::make_unique<State>()) { state_->input = std::move(input); }
+NavMeshBuild::~NavMeshBuild() = default;
+
+std::vector<unsigned char> NavMeshBuild::take_data() { return finished() ? std::move(state_->data) : std::vector<unsigned char>{}; }
+
+Status NavMeshBuild::step() {
+    auto fail = [this](const std::string& what) {
+        failed_ = true;
+        state_.reset();
+        return Status::fail("navigation mesh: " + what);
+    };
+    if (failed_ || finished()) return Status::fail("navigation mesh: the build is over");
+    State& s = *state_;
+    const NavMeshInput& input = s.input;
+    const rcConfig& cfg = s.cfg;
+    rcContext& ctx = s.ctx;
+    auto recast_failed = [&](const char* step) {
+        return fail(fmt::format("{} failed{}{}", step, s.ctx.last_error.empty() ? "" : ": ", s.ctx.last_error));
+    };
+    switch (done_) {
+        case 0: {
+            if (input.ground.empty()) return fail("no ground");
+            if (!(input.agent_radius > 0.f && input.agent_height > 0.f && input.agent_climb >= 0.f &&
+                  input.cell_size >= 0.f && input.cell_height > 0.f))
+                return fail("agent and cell sizes must be positive");
+            for (const auto* list : {&input.ground, &input.obstacles})
+                for (const NavBox& b : *list)
+                    if (!finite_box(b)) return fail("a box has a non-finite value or a size that is not positive");
+            // Ground tops first: a span merged later with a taller obstacle span takes the obstacle's
+            // (null) area, so box and wall tops never become walkable islands.
+            for (const NavBox& b : input.ground) add_box(s.geo, b, RC_WALKABLE_AREA, 2);
+            for (const NavBox& b : input.obstacles) add_box(s.geo, b, RC_NULL_AREA);
+            s.cfg = make_config(input, s.geo);
+            if (cfg.width <= 0 || cfg.height <= 0 || static_cast<long>(cfg.width) * cfg.height > 16'000'000L)
+                return fail(fmt::format("grid of {}x{} cells is empty or too large", cfg.width, cfg.height));
+            s.solid.reset(rcAllocHeightfield());
+            if (!s.solid ||
+                !rcCreateHeightfield(&ctx, *s.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+                return recast_failed("heightfield");
+            if (!rcRasterizeTriangles(&ctx, s.geo.verts.data(), static_cast<int>(s.geo.verts.size() / 3),
+                                      s.geo.tris.data(), s.geo.areas.data(), static_cast<int>(s.geo.areas.size()),
+                                      *s.solid, cfg.walkableClimb))
+                return recast_failed("rasterising");
+            s.geo = {};
+            break;
+        }
+        case 1:
+            rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *s.solid);
+            rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid);
+            rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *s.solid);
+            break;
+        case 2:
+            s.chf.reset(rcAllocCompactHeightfield());
+            if (!s.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid, *s.chf))
+                return recast_failed("compact heightfield");
+            s.solid.reset();
+            // The rasteriser only sees surfaces: a floor inside or under a box is still open ground
+            // below its lid. Boxes are solid, so mark them (before eroding, so the floor keeps clear
+            // of them by a radius); a ground box keeps its top.
+            for (const NavBox& b : input.ground)
+                mark_solid(ctx, b, b.position.y - b.size.y * 0.5f - cfg.ch,
+                           b.position.y + b.size.y * 0.5f - input.agent_climb - cfg.ch, *s.chf);
+            for (const NavBox& b : input.obstacles)
+                mark_solid(ctx, b, b.position.y - b.size.y * 0.5f - cfg.ch, b.position.y + b.size.y * 0.5f + cfg.ch,
+                           *s.chf);
+            if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *s.chf)) return recast_failed("eroding");
+            break;
+        case 3:
+            if (!rcBuildDistanceField(&ctx, *s.chf)) return recast_failed("distance field");
+            break;
+        case 4:
+            if (!rcBuildRegions(&ctx, *s.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+                return recast_failed("regions");
+            break;
+        case 5:
+            s.contours.reset(rcAllocContourSet());
+            if (!s.contours || !rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.contours))
+                return recast_failed("contours");
+            break;
+        case 6:
+            s.polys.poly.reset(rcAllocPolyMesh());
+            if (!s.polys.poly || !rcBuildPolyMesh(&ctx, *s.contours, cfg.maxVertsPerPoly, *s.polys.poly))
+                return recast_failed("polygon mesh");
+            s.contours.reset();
+            break;
+        case 7:
+            s.polys.detail.reset(rcAllocPolyMeshDetail());
+            if (!s.polys.detail || !rcBuildPolyMeshDetail(&ctx, *s.polys.poly, *s.chf, cfg.detailSampleDist,
+                                                          cfg.detailSampleMaxError, *s.polys.detail))
+                return recast_failed("detail mesh");
+            s.chf.reset();
+            if (s.polys.poly->npolys == 0) return fail("no walkable area left after keeping clear of obstacles");
+            if (s.polys.poly->nverts >= 0xffff) return fail("too many vertices for one tile");
+            break;
+        default:
+            s.data = make_tile_data(input, cfg, s.polys);
+            if (s.data.empty()) return fail("Detour could not make a tile of the polygons");
+            s.polys = {};
+            break;
+    }
+    ++done_;
+    return Status::ok();
+}
+
+Result<std::vector<unsigned char>> build_nav_mesh_data(const NavMeshInput& input) {
+    NavMeshBuild build(input);
+    while (!build.finished())
+        if (Status step = build.step(); !step) return Result<std::vector<unsigned char>>::fail(std::move(step.error));
+    return Result<std::vector<unsigned char>>::ok(build.take_data());
 }
 
 Result<std::shared_ptr<NavMesh>> load_nav_mesh_data(const std::vector<unsigned char>& data) {

@@ -4,6 +4,7 @@
 //   NavBox, NavMeshInput     what is rasterised: walkable ground boxes, solid obstacle boxes, agent size
 //   build_nav_mesh()         Recast build; pure function of its input, safe on a worker thread
 //   build_nav_mesh_data()    the same build, stopped at Detour's tile bytes (what a bake stores)
+//   NavMeshBuild             that build in its phases, one a step, for a caller that spreads it out
 //   load_nav_mesh_data()     a mesh from those bytes; build_nav_mesh() is the two in a row
 //   NavMesh                  the Detour mesh plus one query object for the game thread
 //   SurfacePoint             a position on the mesh with the polygon it lies in
@@ -91,5 +92,31 @@ Result<std::shared_ptr<NavMesh>> build_nav_mesh(const NavMeshInput& input);
 Result<std::vector<unsigned char>> build_nav_mesh_data(const NavMeshInput& input);
 // Fails when Detour refuses the bytes (not a tile, another Detour version).
 Result<std::shared_ptr<NavMesh>> load_nav_mesh_data(const std::vector<unsigned char>& data);
+
+// build_nav_mesh_data() one phase a step: rasterising, filtering, the compact heightfield with the
+// boxes marked and eroded, the distance field, regions, contours, polygons, the detail mesh and
+// Detour's tile. Each phase is a bounded piece of the build; together they are the one call.
+class NavMeshBuild {
+public:
+    static constexpr int kSteps = 9;
+
+    explicit NavMeshBuild(NavMeshInput input);
+    ~NavMeshBuild();
+    NavMeshBuild(const NavMeshBuild&) = delete;
+    NavMeshBuild& operator=(const NavMeshBuild&) = delete;
+
+    // The next phase; fails as build_nav_mesh_data() does, and a failure ends the build.
+    Status step();
+    int steps_done() const { return done_; }
+    bool finished() const { return done_ == kSteps; }
+    // The tile bytes, once finished.
+    std::vector<unsigned char> take_data();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    int done_ = 0;
+    bool failed_ = false;
+};
 
 }  // namespace engine

@@ -8,11 +8,59 @@ namespace engine {
 namespace {
 constexpr float kHeldProgress = 0.9f;
 
-Result<ScenePayload> run_prepare(const SceneDef& def, std::atomic<float>& progress) {
-    if (!def.prepare) return Result<ScenePayload>::ok(nullptr);
-    return def.prepare(progress);
+// A prepare step in one piece, as a job of one slice; it sets the load's progress itself.
+class OnePiece final : public PrepareJob {
+public:
+    OnePiece(std::function<Result<ScenePayload>(std::atomic<float>&)> prepare, std::atomic<float>& progress)
+        : prepare_(std::move(prepare)), progress_(progress) {}
+    Status step() override {
+        auto prepared = prepare_(progress_);
+        done_ = true;
+        if (!prepared) return Status::fail(std::move(prepared.error));
+        payload_ = std::move(*prepared);
+        return Status::ok();
+    }
+    bool finished() const override { return done_; }
+    float progress() const override { return progress_.load(); }
+    ScenePayload payload() override { return payload_; }
+
+private:
+    std::function<Result<ScenePayload>(std::atomic<float>&)> prepare_;
+    std::atomic<float>& progress_;
+    ScenePayload payload_;
+    bool done_ = false;
+};
+
+// Null when the scene has nothing to prepare.
+std::shared_ptr<PrepareJob> make_job(const SceneDef& def, std::atomic<float>& progress) {
+    if (def.prepare_job) return def.prepare_job();
+    if (def.prepare) return std::make_shared<OnePiece>(def.prepare, progress);
+    return nullptr;
+}
+
+// The pieces left, back to back: the payload or the first failure.
+Result<ScenePayload> run_rest(PrepareJob& job, std::atomic<float>& progress) {
+    while (!job.finished()) {
+        Status step = job.step();
+        if (!step) return Result<ScenePayload>::fail(std::move(step.error));
+        progress = job.progress();
+    }
+    return Result<ScenePayload>::ok(job.payload());
+}
+
+Result<ScenePayload> run_prepare(const SceneDef& def) {
+    std::atomic<float> progress{0.f};
+    auto job = make_job(def, progress);
+    if (!job) return Result<ScenePayload>::ok(nullptr);
+    return run_rest(*job, progress);
 }
 }  // namespace
+
+void SceneManager::step_slice(AsyncLoad& load) {
+    if (!load.job_ || !load.job_status_ || load.job_->finished()) return;
+    load.job_status_ = load.job_->step();
+    if (load.job_status_) load.prepare_progress_ = load.job_->progress();
+}
 
 float AsyncLoad::progress() const {
     if (done_) return 1.f;
@@ -68,19 +116,16 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name, Loa
     load->name_ = canonical;
     load->mode_ = mode;
     load->read_progress_ = read_progress;
-    if (threaded_ && def->prepare) {
-        SceneDef copy = *def;
-        AsyncLoad* raw = load.get();
-        load->future_ = std::async(std::launch::async, [copy, raw]() {
-            return run_prepare(copy, raw->prepare_progress_);
-        });
-    } else if (!def->prepare) {
+    auto job = make_job(*def, load->prepare_progress_);
+    if (!job) {
         load->prepared_ = true;   // nothing to wait for
+    } else if (threaded_) {
+        AsyncLoad* raw = load.get();
+        load->future_ = std::async(std::launch::async, [job, raw]() { return run_rest(*job, raw->prepare_progress_); });
     } else {
-        // Run now, taken at the end of the frame like a worker's result.
-        std::promise<Result<ScenePayload>> result;
-        result.set_value(run_prepare(*def, load->prepare_progress_));
-        load->future_ = result.get_future();
+        // The first slice now, the next ones at the end of each frame.
+        load->job_ = std::move(job);
+        step_slice(*load);
     }
     async_.push_back(load);
     return load;
@@ -90,10 +135,21 @@ void SceneManager::apply_pending() {
     // Background loads: collect finished prepare steps, activate the allowed ones in order.
     for (size_t i = 0; i < async_.size(); ++i) {
         auto load = async_[i];
-        if (!load->prepared_ && load->future_.valid()) {
-            const bool finished = load->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        if (!load->prepared_ && (load->job_ || load->future_.valid())) {
+            bool finished = false;
+            if (load->job_) {
+                step_slice(*load);
+                finished = !load->job_status_ || load->job_->finished();
+            } else {
+                finished = load->future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            }
             if (!(take_prepared ? take_prepared(finished) : finished)) continue;
-            auto prepared = load->future_.get();   // waits when the gate asks for an unfinished one
+            // When the gate asks for an unfinished one: waits for the worker, or runs the slices left.
+            Result<ScenePayload> prepared = !load->job_ ? load->future_.get()
+                                            : !load->job_status_
+                                                ? Result<ScenePayload>::fail(std::move(load->job_status_.error))
+                                                : run_rest(*load->job_, load->prepare_progress_);
+            load->job_.reset();
             load->prepared_ = true;
             if (prepared) {
                 load->payload_ = std::move(*prepared);
@@ -118,8 +174,7 @@ void SceneManager::apply_pending() {
     requests.swap(requests_);
     for (const Request& r : requests) {
         const SceneDef* def = find(r.name);
-        std::atomic<float> progress{0.f};
-        auto payload = run_prepare(*def, progress);
+        auto payload = run_prepare(*def);
         if (!payload) {
             fail(r.name, payload.error);
             continue;
