@@ -201,6 +201,11 @@ size_t tile_size(const std::vector<unsigned char>& data) {
 
 }  // namespace
 
+static bool rasterise(rcContext& ctx, const Triangles& geo, int first, int end, rcHeightfield& solid, int climb) {
+    return rcRasterizeTriangles(&ctx, geo.verts.data(), static_cast<int>(geo.verts.size() / 3), geo.tris.data() + 3 * first,
+                                geo.areas.data() + first, end - first, solid, climb);
+}
+
 // What the phases hand on to each other; each phase frees what no later one needs.
 struct NavMeshBuild::State {
     NavMeshInput input;
@@ -229,7 +234,7 @@ Status NavMeshBuild::step() {
     State& s = *state_;
     const NavMeshInput& input = s.input;
     const rcConfig& cfg = s.cfg;
-    rcContext& ctx = s.ctx;
+    BuildContext& ctx = s.ctx;
     auto recast_failed = [&](const char* step) {
         return fail(fmt::format("{} failed{}{}", step, s.ctx.last_error.empty() ? "" : ": ", s.ctx.last_error));
     };
@@ -253,23 +258,30 @@ Status NavMeshBuild::step() {
             if (!s.solid ||
                 !rcCreateHeightfield(&ctx, *s.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
                 return recast_failed("heightfield");
-            if (!rcRasterizeTriangles(&ctx, s.geo.verts.data(), static_cast<int>(s.geo.verts.size() / 3),
-                                      s.geo.tris.data(), s.geo.areas.data(), static_cast<int>(s.geo.areas.size()),
-                                      *s.solid, cfg.walkableClimb))
+            // Ground tops here, obstacles in the next step: Recast rasterises triangle after
+            // triangle, so the two calls make the heightfield one call would.
+            if (!rasterise(ctx, s.geo, 0, 2 * static_cast<int>(input.ground.size()), *s.solid, cfg.walkableClimb))
                 return recast_failed("rasterising");
-            s.geo = {};
             break;
         }
         case 1:
+            if (!rasterise(ctx, s.geo, 2 * static_cast<int>(input.ground.size()), static_cast<int>(s.geo.areas.size()),
+                           *s.solid, cfg.walkableClimb))
+                return recast_failed("rasterising");
+            s.geo = {};
+            break;
+        case 2:
             rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *s.solid);
             rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid);
             rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *s.solid);
             break;
-        case 2:
+        case 3:
             s.chf.reset(rcAllocCompactHeightfield());
             if (!s.chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *s.solid, *s.chf))
                 return recast_failed("compact heightfield");
             s.solid.reset();
+            break;
+        case 4:
             // The rasteriser only sees surfaces: a floor inside or under a box is still open ground
             // below its lid. Boxes are solid, so mark them (before eroding, so the floor keeps clear
             // of them by a radius); a ground box keeps its top.
@@ -281,25 +293,25 @@ Status NavMeshBuild::step() {
                            *s.chf);
             if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *s.chf)) return recast_failed("eroding");
             break;
-        case 3:
+        case 5:
             if (!rcBuildDistanceField(&ctx, *s.chf)) return recast_failed("distance field");
             break;
-        case 4:
+        case 6:
             if (!rcBuildRegions(&ctx, *s.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
                 return recast_failed("regions");
             break;
-        case 5:
+        case 7:
             s.contours.reset(rcAllocContourSet());
             if (!s.contours || !rcBuildContours(&ctx, *s.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *s.contours))
                 return recast_failed("contours");
             break;
-        case 6:
+        case 8:
             s.polys.poly.reset(rcAllocPolyMesh());
             if (!s.polys.poly || !rcBuildPolyMesh(&ctx, *s.contours, cfg.maxVertsPerPoly, *s.polys.poly))
                 return recast_failed("polygon mesh");
             s.contours.reset();
             break;
-        case 7:
+        case 9:
             s.polys.detail.reset(rcAllocPolyMeshDetail());
             if (!s.polys.detail || !rcBuildPolyMeshDetail(&ctx, *s.polys.poly, *s.chf, cfg.detailSampleDist,
                                                           cfg.detailSampleMaxError, *s.polys.detail))

@@ -93,12 +93,12 @@ Result<std::vector<unsigned char>> build_nav_mesh_data(const NavMeshInput& input
 // Fails when Detour refuses the bytes (not a tile, another Detour version).
 Result<std::shared_ptr<NavMesh>> load_nav_mesh_data(const std::vector<unsigned char>& data);
 
-// build_nav_mesh_data() one phase a step: rasterising, filtering, the compact heightfield with the
-// boxes marked and eroded, the distance field, regions, contours, polygons, the detail mesh and
-// Detour's tile. Each phase is a bounded piece of the build; together they are the one call.
+// build_nav_mesh_data() one phase a step: rasterising the ground, then the obstacles, filtering,
+// the compact heightfield, the boxes marked in it and eroded, the distance field, regions,
+// contours, polygons, the detail mesh and Detour's tile. Together they are the one call.
 class NavMeshBuild {
 public:
-    static constexpr int kSteps = 9;
+    static constexpr int kSteps = 11;
 
     explicit NavMeshBuild(NavMeshInput input);
     ~NavMeshBuild();
