@@ -114,11 +114,14 @@ void RoutineScheduler::run_due() {
     for (uint64_t id : due_) {
         Entry* e = entry(id);
         if (!e || e->dead) continue;
+        // Nothing leaves the list while a routine runs and those it starts go at the end: the
+        // entry keeps its place, though the list may move in memory as it grows.
+        const std::size_t at = std::size_t(e - routines_.data());
         Routine::Handle h = e->handle;
         running_ = id;
         h.resume();
         running_ = 0;
-        e = entry(id);  // routines it started may have grown the list
+        e = &routines_[at];
         if (e->dead) continue;
         if (h.done())
             retire(*e);
