@@ -150,8 +150,14 @@ bool Physics::masks_report(int a, int b) const {
     return valid_layer(a) && valid_layer(b) && ((layer_mask_[a] >> b) & 1u);
 }
 
+Physics::Brief& Physics::brief(uint32_t slot) {
+    if (briefs_.size() < entries_.end_index()) briefs_.resize(entries_.end_index());
+    return briefs_[slot];
+}
+
 void Physics::add(Collider& c) {
     const uint32_t slot = entries_.insert(Entry{});
+    brief(slot) = Brief{};
     Entry& e = entries_[slot];
     e.collider = &c;
     e.id = c.id();
@@ -167,6 +173,7 @@ void Physics::remove(Collider& c) {
     Entry& e = entries_[c.slot_];
     if (e.proxy) broad_.remove(e.proxy);
     e = Entry{};
+    briefs_[c.slot_] = Brief{};
     // The slot is recycled only after the next step has dropped the pairs that name it.
     retired_.push_back(c.slot_);
     c.slot_ = 0;
@@ -187,20 +194,15 @@ void Physics::set_enabled(Collider& c, bool enabled) {
     if (!enabled && e.proxy) {
         broad_.remove(e.proxy);
         e.proxy = {};
+        briefs_[c.slot_].state = 0;
     }
     if (enabled) mark_moved(c);
-}
-
-bool Physics::live(uint32_t slot) const {
-    const Entry& e = entries_[slot];
-    return e.collider && e.enabled && e.proxy;
 }
 
 void Physics::refresh(uint32_t slot) {
     Entry& e = entries_[slot];
     const Pose pose = world_pose(e.collider->object());
     e.shape = shape_at(*e.collider, pose);
-    e.root_serial = uint32_t(pose.root->serial());
     const int layer = e.collider->layer;
     // Said once per setting, not at every move: such a volume reports nothing.
     if (!valid_layer(layer) && layer != e.layer)
@@ -212,6 +214,11 @@ void Physics::refresh(uint32_t slot) {
         broad_.move(e.proxy, bounds);
     else
         e.proxy = broad_.add(bounds, slot);
+    Brief& b = briefs_[slot];
+    b.root_serial = uint32_t(pose.root->serial());
+    b.layer = valid_layer(layer) ? uint8_t(layer) : kNoLayer;
+    b.state = kLive | kMoved;
+    measured_.push_back(slot);
 }
 
 void Physics::step() {
@@ -228,17 +235,18 @@ void Physics::step() {
     kept_pairs_.clear();
     for (uint64_t key : pairs_) {
         const uint32_t a = uint32_t(key >> 32), b = uint32_t(key);
-        if (live(a) && live(b) && !broad_.moved(entries_[a].proxy) && !broad_.moved(entries_[b].proxy))
-            kept_pairs_.push_back(key);
+        if (briefs_[a].state == kLive && briefs_[b].state == kLive) kept_pairs_.push_back(key);
     }
+    for (uint32_t slot : measured_) briefs_[slot].state &= uint8_t(~kMoved);
+    measured_.clear();
     moved_pairs_.clear();
     broad_.for_each_moved_pair([&](ProxyId pa, ProxyId pb) {
         const uint32_t a = broad_.user_data(pa), b = broad_.user_data(pb);
-        const Entry& ea = entries_[a];
-        const Entry& eb = entries_[b];
-        if (ea.root_serial == eb.root_serial) return;
-        if (!masks_report(ea.layer, eb.layer)) return;
-        if (shapes_overlap(ea.shape, eb.shape)) moved_pairs_.push_back(pair_key(a, b));
+        const Brief& ba = briefs_[a];
+        const Brief& bb = briefs_[b];
+        if (ba.root_serial == bb.root_serial) return;
+        if (!masks_report(ba.layer, bb.layer)) return;
+        if (shapes_overlap(entries_[a].shape, entries_[b].shape)) moved_pairs_.push_back(pair_key(a, b));
     });
     std::sort(moved_pairs_.begin(), moved_pairs_.end());
     moved_pairs_.erase(std::unique(moved_pairs_.begin(), moved_pairs_.end()), moved_pairs_.end());

@@ -81,8 +81,7 @@ private:
         ComponentId id;
         ProxyId proxy;
         WorldShape shape;
-        uint32_t root_serial = 0;     // volumes under one root never report each other
-        int layer = 0;                // the collider's, as of the last refresh: the pair loop reads it here
+        int layer = 0;                // the collider's, as of the last refresh
         bool enabled = false;
         bool dirty = false;
     };
@@ -90,16 +89,29 @@ private:
         uint32_t a, b;
         bool enter;
     };
+    // What the pair loops ask of a volume, by slot, apart from Entry: a few bytes each, so the
+    // loops over tens of thousands of pairs stay in cache.
+    struct Brief {
+        uint32_t root_serial = 0;  // volumes under one root never report each other
+        uint8_t layer = kNoLayer;  // kNoLayer for a layer outside 0..31
+        uint8_t state = 0;         // kLive | kMoved
+    };
+    static constexpr uint8_t kNoLayer = 0xff;
+    static constexpr uint8_t kLive = 1;   // collider, enabled, in the broad phase
+    static constexpr uint8_t kMoved = 2;  // measured again in this step
 
     static uint64_t pair_key(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
     void refresh(uint32_t slot);
     bool masks_report(int layer_a, int layer_b) const;  // false, unlogged, for a layer out of range
     void deliver(const Event& e);
-    bool live(uint32_t slot) const;
+    bool live(uint32_t slot) const { return briefs_[slot].state & kLive; }
+    Brief& brief(uint32_t slot);
 
     World& world_;
     BroadPhase broad_;
     SlotMap<Entry> entries_;
+    std::vector<Brief> briefs_;  // by entry slot
+    std::vector<uint32_t> measured_;  // slots refreshed in this step: their kMoved is cleared after it
     std::vector<uint32_t> retired_;
     std::vector<uint32_t> dirty_;
     std::vector<uint64_t> pairs_;     // overlapping pairs after the last step, sorted

@@ -1,6 +1,9 @@
 // Trigger volumes: enter and stay events per fixed step, delivered to the owning object only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,6 +162,59 @@ TEST_F(PhysicsTest, OutOfRangeLayersAreLoggedAndIgnored) {
     EXPECT_EQ(log.lines(), std::vector<std::string>{
                                "physics: collider on \"stray\" has layer 33: a layer is 0 to 31; it reports nothing"});
     EXPECT_TRUE(la.seen.empty());
+}
+
+// Many volumes moving, standing still, switching off and on and changing layer at random: every
+// step's events must be what an all-pairs test of the world shapes says, enter for a pair new
+// since the last step, stay for one that overlapped then too.
+TEST_F(PhysicsTest, EventsMatchAnAllPairsTestUnderRandomChanges) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> coord(-6.f, 6.f);
+    Physics& physics = engine::physics(world_);
+    physics.set_layers_report(1, 2, false);
+    struct Volume {
+        Object* object;
+        Listener* listener;
+        Collider* collider;
+    };
+    std::vector<Volume> volumes;
+    for (int i = 0; i < 40; ++i) {
+        auto& o = ball("v" + std::to_string(i), {coord(rng), 0.f, coord(rng)}, i % 4);
+        volumes.push_back({&o, &o.add<Listener>(), o.get<Collider>()});
+    }
+    using Overlaps = std::set<std::pair<std::string, std::string>>;  // (owner, other)
+    Overlaps before;
+    for (int step = 0; step < 60; ++step) {
+        for (Volume& v : volumes) {
+            v.listener->seen.clear();
+            const int roll = int(rng() % 10);
+            if (roll < 3) v.object->transform().set_position({coord(rng), 0.f, coord(rng)});
+            if (roll == 3) v.object->set_active(!v.object->active_self());
+            if (roll == 4) {
+                v.collider->layer = int(rng() % 4);
+                v.collider->changed();
+            }
+        }
+        frames(1);
+        Overlaps now;
+        for (const Volume& a : volumes)
+            for (const Volume& b : volumes) {
+                if (&a == &b || !a.object->active_self() || !b.object->active_self()) continue;
+                if (!physics.layers_report(a.collider->layer, b.collider->layer)) continue;
+                if (shapes_overlap(a.collider->world_shape(), b.collider->world_shape()))
+                    now.insert({a.object->name, b.object->name});
+            }
+        for (const Volume& v : volumes) {
+            std::vector<std::string> expected, got;
+            for (const auto& [owner, other] : now)
+                if (owner == v.object->name) expected.push_back((before.count({owner, other}) ? "stay " : "enter ") + other);
+            for (const auto& e : v.listener->seen) got.push_back(e.kind + " " + e.other);
+            std::sort(expected.begin(), expected.end());
+            std::sort(got.begin(), got.end());
+            ASSERT_EQ(got, expected) << v.object->name << " at step " << step;
+        }
+        before = now;
+    }
 }
 
 TEST_F(PhysicsTest, ShapesOverlapExactly) {
