@@ -1,6 +1,6 @@
 // An arena's background load, slice by slice: the longest slice is what a frame of a game without
 // threads (headless, the page) spends on it at most; with the shipped bake and with the mesh built
-// at load.
+// at load. Built against an older revision by scripts/bench, it has nothing to measure there.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#if __has_include("content/arena_prepare.h")
 #include "content/arena_nav.h"
-#include "content/arena_scenes.h"
+#include "content/arena_prepare.h"
 
 namespace {
 
@@ -64,5 +65,6 @@ BENCHMARK(BM_ArenaLoadSlices)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+#endif
 
 BENCHMARK_MAIN();

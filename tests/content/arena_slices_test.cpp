@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "content/arena_nav.h"
-#include "content/arena_scenes.h"
+#include "content/arena_prepare.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "support/temp_folder.h"
