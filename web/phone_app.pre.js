@@ -101,8 +101,10 @@
     });
     document.body.append(bar, message, picker);
     // The menu comes and goes with the scenes; a look twice a second is plenty for two buttons.
+    // A game that has ended (closed with QUIT) keeps its last menu, but the page says it is closed.
+    const running = () => !window.trailArena || window.trailArena.exitCode === undefined;
     setInterval(() => {
-      bar.style.display = Module.calledRun && Module._ta_menu_shown() ? "flex" : "none";
+      bar.style.display = Module.calledRun && running() && Module._ta_menu_shown() ? "flex" : "none";
     }, 500);
   }
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", menuButtons);

@@ -273,6 +273,23 @@ try {
     await ready(page);
     await frames(page, 4);
     await notBlank(page, 'menu-landscape');
+    // QUIT closes the game: the page says so, alone, and starts it again at a tap.
+    if (await tap(page, 'QuitButton')) {
+      const code = await done(page, 30);
+      await new Promise((r) => setTimeout(r, 700));   // the profile's buttons are looked at twice a second
+      const shown = await page.evaluate(() => ({
+        text: document.getElementById('notice-text').textContent,
+        button: !document.getElementById('notice-button').hidden,
+        others: [...document.querySelectorAll('#ta-profile-buttons')].some((e) => e.checkVisibility()),
+      }));
+      check(code === 0 && /closed/.test(shown.text) && shown.button && !shown.others,
+        `after QUIT: exit ${code}, the page shows ${JSON.stringify(shown)}`);
+      const again = page.waitForNavigation({ timeout: 30000 });
+      await page.click('#notice-button');
+      await again;
+      await ready(page);
+      check(await page.evaluate(() => trailArena.exitCode === undefined), 'Start again did not start the game again');
+    }
     check(c.errors.length === 0, `console errors on its side: ${c.errors.join(' | ')}`);
     await page.close();
   }
