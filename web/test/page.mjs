@@ -230,6 +230,43 @@ try {
           check(along > 0.5 && along > 2 * across, `a drag ${what} moved the runner by (${moved.map((v) => v.toFixed(2))}) on the ground`);
         }
         await notBlank(page, 'match-portrait');
+        // The scissor box and the blend state the page keeps for the game's queries are the
+        // context's own: after frames of the arena and the UI drawn over it, and after each call
+        // that sets them (between two frames, the state put back after).
+        const kept = await page.evaluate(() => {
+          const gl = Module.canvas.getContext('webgl2');
+          const at = Module._malloc(16);
+          const names = [0x0C10, 0x80C8, 0x80C9, 0x80CA, 0x80CB, 0x8009, 0x883D];
+          const ours = (name) => {
+            _glGetIntegerv(name, at);
+            return Array.from(Module.HEAP32.subarray(at >> 2, (at >> 2) + (name === 0x0C10 ? 4 : 1)));
+          };
+          const real = (name) => [gl.getParameter(name)].flatMap((v) => (typeof v === 'number' ? [v] : Array.from(v)));
+          const differ = [];
+          const compare = (after) => {
+            for (const name of names)
+              if (ours(name).join() !== real(name).join()) differ.push(`${after}: 0x${name.toString(16)} ${ours(name)}, not ${real(name)}`);
+          };
+          compare('frames');
+          const before = Object.fromEntries(names.map((n) => [n, real(n)]));
+          const [ONE, SRC_ALPHA, DST_COLOR, ZERO, ADD, SUBTRACT] = [1, 0x0302, 0x0306, 0, 0x8006, 0x800A];
+          for (const [what, call] of [
+            ['glScissor', () => _glScissor(1, 2, 30, 40)],
+            ['glBlendFuncSeparate', () => _glBlendFuncSeparate(SRC_ALPHA, ONE, DST_COLOR, ZERO)],
+            ['glBlendFunc', () => _glBlendFunc(DST_COLOR, SRC_ALPHA)],
+            ['glBlendEquationSeparate', () => _glBlendEquationSeparate(SUBTRACT, ADD)],
+            ['glBlendEquation', () => _glBlendEquation(SUBTRACT)],
+          ]) {
+            call();
+            compare(what);
+          }
+          _glScissor(...before[0x0C10]);
+          _glBlendFuncSeparate(before[0x80C9][0], before[0x80C8][0], before[0x80CB][0], before[0x80CA][0]);
+          _glBlendEquationSeparate(before[0x8009][0], before[0x883D][0]);
+          Module._free(at);
+          return differ;
+        });
+        check(kept.length === 0, `the GL state the page keeps is not the context's: ${kept.join('; ')}`);
       }
     }
     // The window losing focus (another tab, another app) never stops the page for good.
