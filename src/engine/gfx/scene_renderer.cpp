@@ -6,6 +6,7 @@
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +190,11 @@ struct GroupKey {
     bool operator==(const GroupKey&) const = default;
 };
 
+// Program first, so a frame switches programs as seldom as it can.
+auto draw_order(const GroupKey& k) {
+    return std::tuple(program_index(k.surface, k.mesh), k.mesh, k.color);
+}
+
 struct GroupKeyHash {
     std::size_t operator()(const GroupKey& k) const {
         std::size_t h = std::size_t(k.mesh) * 3u + std::size_t(k.surface);
@@ -249,8 +255,8 @@ struct SceneRenderer::State {
     int instances = 0;
 
     // What lies wholly outside the view is left out: its triangles would all be clipped away, so
-    // the picture is the same and the driver never transforms them. Its key is still looked up, so
-    // the map, and with it the order the groups are drawn in, is what it would be without culling.
+    // the picture is the same and the driver never transforms them. Its key is still marked used,
+    // so its group keeps its capacity while it is out of view.
     void add(MeshKind mesh, Surface surface, Color col, const Placement& at) {
         Group& g = groups[GroupKey{int(mesh), int(surface), {col.r, col.g, col.b, col.a}}];
         g.used = true;
@@ -523,12 +529,18 @@ int SceneRenderer::draw(const World& world, Vec2 viewport_px, const Decor* decor
         for (const Piece& p : decor->pieces)
             s.add(p.mesh, Surface::Plain, p.color, Placement{p.position, p.rotation, p.scale});
 
-    // Opaque groups first, then the see-through ones over them.
+    // Opaque groups first, then the see-through ones over them. Within each, the groups go in the
+    // order of their keys, not the map's: where two groups' faces meet at one depth the later one
+    // shows, and that must not depend on what the process drew before.
     std::vector<std::pair<const GroupKey*, const std::vector<glm::mat4>*>> order;
     s.packed.clear();
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t pass_start = order.size();
         for (const auto& [key, group] : s.groups)
             if (!group.models.empty() && (key.color[3] < 1.f) == (pass == 1)) order.emplace_back(&key, &group.models);
+        std::sort(order.begin() + std::ptrdiff_t(pass_start), order.end(),
+                  [](const auto& a, const auto& b) { return draw_order(*a.first) < draw_order(*b.first); });
+    }
     for (const auto& [key, list] : order) s.packed.insert(s.packed.end(), list->begin(), list->end());
     glBindBuffer(GL_ARRAY_BUFFER, s.instance_vbo);
     if (s.packed.size() > s.instance_capacity) {
