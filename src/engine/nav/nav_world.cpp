@@ -37,23 +37,33 @@ void NavWorld::set_mesh(std::shared_ptr<NavMesh> mesh, CrowdOptions options) {
 
 void NavWorld::update(float dt) {
     if (!crowd_) return;
-    std::erase_if(agents_, [&](ComponentId id) { return world_.resolve(id) == nullptr; });
+    // Each agent is looked up once a frame: the crowd's step touches no object, so what the first
+    // pass finds holds for the last.
+    live_.clear();
+    std::erase_if(agents_, [&](ComponentId id) {
+        auto* a = static_cast<NavAgent*>(world_.resolve(id));
+        if (a) live_.push_back(a);
+        return a == nullptr;
+    });
     // Objects moved by code since the last frame: slide their agents over the mesh. Inactive
     // objects leave the crowd, so nobody steers around a runner that is gone.
-    for (ComponentId id : agents_) {
-        auto* a = static_cast<NavAgent*>(world_.resolve(id));
+    size_t in_crowd = 0;
+    for (NavAgent* a : live_) {
+        const bool active = a->object().active_in_hierarchy();
         if (!crowd_->valid(a->handle_)) {
-            if (a->object().active_in_hierarchy()) a->ensure_agent();  // back from a deactivation
+            if (active && a->ensure_agent() && crowd_->valid(a->handle_)) live_[in_crowd++] = a;  // back from a deactivation
             continue;
         }
-        if (!a->object().active_in_hierarchy()) {
+        if (!active) {
             crowd_->remove_agent(a->handle_);
             a->handle_ = {};
             continue;
         }
         const Vec3 p = a->transform().position();
         if (glm::distance(p, a->synced_position_) > kMovedEpsilon) crowd_->move_by_code(a->handle_, p);
+        live_[in_crowd++] = a;
     }
+    live_.resize(in_crowd);
     time_waiting_ += dt;
     const bool step = ++frames_waiting_ >= frames_per_step_;
     if (step) {
@@ -61,9 +71,7 @@ void NavWorld::update(float dt) {
         frames_waiting_ = 0;
         time_waiting_ = 0.f;
     }
-    for (ComponentId id : agents_) {
-        auto* a = static_cast<NavAgent*>(world_.resolve(id));
-        if (!a->object().active_in_hierarchy() || !crowd_->valid(a->handle_)) continue;
+    for (NavAgent* a : live_) {
         // A stopped agent no longer moves; a moving one's object glides on between steps.
         if (a->stopped_) continue;
         const Vec3 p = step ? crowd_->position(a->handle_)

@@ -35,6 +35,7 @@ private:
     std::shared_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;
     std::vector<ComponentId> agents_;
+    std::vector<NavAgent*> live_;  // scratch of update(): the listed agents in the crowd this frame
     int frames_per_step_ = 1;
     int frames_waiting_ = 0;     // frames since the crowd last stepped
     float time_waiting_ = 0.f;   // ... and their time
