@@ -157,14 +157,13 @@ Physics::Brief& Physics::brief(uint32_t slot) {
 
 void Physics::add(Collider& c) {
     const uint32_t slot = entries_.insert(Entry{});
-    brief(slot) = Brief{};
     Entry& e = entries_[slot];
     e.collider = &c;
     e.id = c.id();
     e.enabled = c.object().active_in_hierarchy();
     c.slot_ = slot;
     // The shape fields are filled in after add<Collider>() returns: measure at the next step.
-    e.dirty = true;
+    brief(slot) = Brief{.state = kDirty};
     dirty_.push_back(slot);
 }
 
@@ -181,9 +180,9 @@ void Physics::remove(Collider& c) {
 
 void Physics::mark_moved(Collider& c) {
     if (c.slot_ == 0) return;
-    Entry& e = entries_[c.slot_];
-    if (e.dirty) return;
-    e.dirty = true;
+    Brief& b = briefs_[c.slot_];
+    if (b.state & kDirty) return;
+    b.state |= kDirty;
     dirty_.push_back(c.slot_);
 }
 
@@ -194,7 +193,7 @@ void Physics::set_enabled(Collider& c, bool enabled) {
     if (!enabled && e.proxy) {
         broad_.remove(e.proxy);
         e.proxy = {};
-        briefs_[c.slot_].state = 0;
+        briefs_[c.slot_].state &= uint8_t(~kLive);
     }
     if (enabled) mark_moved(c);
 }
@@ -217,15 +216,16 @@ void Physics::refresh(uint32_t slot) {
     Brief& b = briefs_[slot];
     b.root_serial = uint32_t(pose.root->serial());
     b.layer = valid_layer(layer) ? uint8_t(layer) : kNoLayer;
-    b.state = kLive | kMoved;
+    b.state = uint8_t((b.state & kDirty) | kLive | kMoved);
     measured_.push_back(slot);
 }
 
 void Physics::step() {
     for (uint32_t slot : dirty_) {
-        Entry& e = entries_[slot];
-        if (!e.dirty) continue;
-        e.dirty = false;
+        Brief& b = briefs_[slot];
+        if (!(b.state & kDirty)) continue;
+        b.state &= uint8_t(~kDirty);
+        const Entry& e = entries_[slot];
         if (e.collider && e.enabled) refresh(slot);
     }
     dirty_.clear();
@@ -235,7 +235,8 @@ void Physics::step() {
     kept_pairs_.clear();
     for (uint64_t key : pairs_) {
         const uint32_t a = uint32_t(key >> 32), b = uint32_t(key);
-        if (briefs_[a].state == kLive && briefs_[b].state == kLive) kept_pairs_.push_back(key);
+        const uint8_t sa = briefs_[a].state & (kLive | kMoved), sb = briefs_[b].state & (kLive | kMoved);
+        if (sa == kLive && sb == kLive) kept_pairs_.push_back(key);
     }
     for (uint32_t slot : measured_) briefs_[slot].state &= uint8_t(~kMoved);
     measured_.clear();

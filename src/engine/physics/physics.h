@@ -83,22 +83,22 @@ private:
         WorldShape shape;
         int layer = 0;                // the collider's, as of the last refresh
         bool enabled = false;
-        bool dirty = false;
     };
     struct Event {
         uint32_t a, b;
         bool enter;
     };
-    // What the pair loops ask of a volume, by slot, apart from Entry: a few bytes each, so the
-    // loops over tens of thousands of pairs stay in cache.
+    // What the pair loops and the move notices ask of a volume, by slot, apart from Entry: a few
+    // bytes each, so the loops over tens of thousands of pairs and moves stay in cache.
     struct Brief {
         uint32_t root_serial = 0;  // volumes under one root never report each other
         uint8_t layer = kNoLayer;  // kNoLayer for a layer outside 0..31
-        uint8_t state = 0;         // kLive | kMoved
+        uint8_t state = 0;         // kLive | kMoved | kDirty
     };
     static constexpr uint8_t kNoLayer = 0xff;
     static constexpr uint8_t kLive = 1;   // collider, enabled, in the broad phase
     static constexpr uint8_t kMoved = 2;  // measured again in this step
+    static constexpr uint8_t kDirty = 4;  // listed in dirty_, to be measured at the next step
 
     static uint64_t pair_key(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
     void refresh(uint32_t slot);
