@@ -6,8 +6,15 @@
 #ifdef __EMSCRIPTEN__
 #include "page.h"
 #endif
+#ifdef TA_WINDOW_PROGRAM_FROM_BIN
+#include "window_program.h"
+#endif
 
 int main(int argc, char** argv) {
+#ifdef TA_WINDOW_PROGRAM_FROM_BIN
+    if (const int code = hand_over_to_window(argv, std::vector<std::string>(argv + 1, argv + argc)); code >= 0)
+        return code;
+#endif
     // The page's run outlives main(): its frames come from the browser after main has returned.
     auto* run = new Run;
     if (const int code = run->setup(std::vector<std::string>(argv + 1, argv + argc)); code >= 0) {

@@ -24,6 +24,12 @@ endif()
 # layout's, so a tree runs from any prefix and after being moved.
 file(RELATIVE_PATH TA_INSTALLED_DATA_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${TA_INSTALL_BIN_DIR}
   ${CMAKE_INSTALL_PREFIX}/${TA_INSTALL_DATA_DIR})
+# The window program, a private one of the game's, and the ways between it, the program and the data.
+set(TA_INSTALL_LIBEXEC_DIR ${CMAKE_INSTALL_LIBEXECDIR}/trail-arena)
+file(RELATIVE_PATH TA_WINDOW_PROGRAM_FROM_BIN ${CMAKE_INSTALL_PREFIX}/${TA_INSTALL_BIN_DIR}
+  ${CMAKE_INSTALL_PREFIX}/${TA_INSTALL_LIBEXEC_DIR}/trail-arena-window)
+file(RELATIVE_PATH TA_INSTALLED_DATA_FROM_LIBEXEC ${CMAKE_INSTALL_PREFIX}/${TA_INSTALL_LIBEXEC_DIR}
+  ${CMAKE_INSTALL_PREFIX}/${TA_INSTALL_DATA_DIR})
 
 # What a program run outside an installed tree reads: the source tree's arenas and the build's
 # bakes. A packaged program only ever reads its installed data.

@@ -177,6 +177,31 @@ TEST(Install, AnUnusableFontStopsAWindowedStartAndSaysWhichFile) {
     EXPECT_EQ(headless.status, 0) << headless.err;
 }
 
+// The program hands a windowed run to the window program installed beside it; without that one a
+// windowed start stops at once, naming where it looked, before any data folder, and headless runs
+// play on.
+TEST(Install, WithoutItsWindowProgramAWindowedStartSaysSoAndHeadlessPlaysOn) {
+    test_support::TempFolder root("ta-install-window");
+    const fs::path prefix = root.path() / "prefix";
+    ASSERT_TRUE(install_into(root, prefix));
+    const fs::path window = prefix / "libexec/trail-arena/trail-arena-window";
+    ASSERT_TRUE(fs::is_regular_file(window));
+    fs::remove(window);
+    const std::string program = (prefix / "bin/trail-arena").string();
+    const fs::path data = root.path() / "data";
+    const test_support::ProgramRun windowed =
+        run_program({"--frames", "2", "--data-dir", data.string()}, root.str(), {"DISPLAY=", "WAYLAND_DISPLAY="}, program);
+    EXPECT_EQ(windowed.status, 5) << windowed.err;
+    EXPECT_NE(windowed.err.find("window program is missing"), std::string::npos) << windowed.err;
+    EXPECT_NE(windowed.err.find(window.string()), std::string::npos) << windowed.err;
+    EXPECT_FALSE(fs::exists(data)) << "stopped before the data folder";
+    const test_support::ProgramRun headless =
+        run_program({"--headless", "--frames", "2", "--data-dir", data.string()}, root.str(), {}, program);
+    EXPECT_EQ(headless.status, 0) << headless.err;
+    const test_support::ProgramRun help = run_program({"--help"}, root.str(), {}, program);
+    EXPECT_EQ(help.status, 0) << help.err;
+}
+
 // On a desktop the same error is a box of its own that the player closes; the program then ends.
 TEST(Install, AnUnusableFontIsSaidInABoxThePlayerCloses) {
     TA_NEED_WINDOW();

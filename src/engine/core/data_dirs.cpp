@@ -17,9 +17,12 @@ std::string find_installed_data_dir() {
 #endif
     const fs::path program = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    // The layout this program was built for, then the two usual ones: bin/ beside share/trail-arena,
-    // and a Debian game's games/ beside share/games/trail-arena.
-    for (const char* relative : {TA_INSTALLED_DATA_FROM_BIN, "../share/trail-arena", "../share/games/trail-arena"}) {
+    // The layout this program was built for (the window program has a folder of its own under
+    // libexec/), then the two usual ones: bin/ beside share/trail-arena, and a Debian game's games/
+    // beside share/games/trail-arena.
+    const bool window_program = program.filename() == "trail-arena-window";
+    const char* built_for = window_program ? TA_INSTALLED_DATA_FROM_LIBEXEC : TA_INSTALLED_DATA_FROM_BIN;
+    for (const char* relative : {built_for, "../share/trail-arena", "../share/games/trail-arena"}) {
         const fs::path data = program.parent_path() / relative;
         // The arenas tell an installed tree from a build folder that happens to sit beside a share/.
         if (!fs::is_directory(data / "arenas", ec)) continue;
