@@ -51,10 +51,26 @@ const browser = await puppeteer.launch({ executablePath: chromium, headless: tru
 try {
   const page = await browser.newPage();
   await page.setViewport({ width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 2 });
+  // How long each animation frame's callbacks hold the page's main thread: the game's frame, and
+  // any wait in it for the browser's GPU process.
+  await page.evaluateOnNewDocument(() => {
+    const request = window.requestAnimationFrame.bind(window);
+    window.taRequestFrame = request;   // for the measuring below, which is not the page's work
+    window.taFrameWork = [];
+    window.requestAnimationFrame = (callback) => request((now) => {
+      const t0 = performance.now();
+      try {
+        callback(now);
+      } finally {
+        window.taFrameWork.push(performance.now() - t0);
+      }
+    });
+  });
   await page.goto(`${site.url}?autoplay&seed=3&scene=MAP_2`);   // the longest of the five here
   await page.evaluate(() => trailArena.ready);
   await new Promise((r) => setTimeout(r, 3000));   // into the match
   const frame0 = JSON.parse(await page.evaluate(() => trailArena.dumpState())).frame;
+  await page.evaluate(() => { window.taFrameWork.length = 0; });
   const gaps = await page.evaluate(() => new Promise((done) => {
     const out = [];
     let last = performance.now();
@@ -63,17 +79,19 @@ try {
     const step = (now) => {
       out.push(now - last);
       last = now;
-      if (now < end && trailArena.exitCode === undefined) requestAnimationFrame(step);
+      if (now < end && trailArena.exitCode === undefined) taRequestFrame(step);
       else done(out);
     };
-    requestAnimationFrame(step);
+    taRequestFrame(step);
   }));
   const frame1 = JSON.parse(await page.evaluate(() => trailArena.dumpState())).frame;
+  const work = (await page.evaluate(() => window.taFrameWork)).sort((a, b) => a - b);
   gaps.sort((a, b) => a - b);
   const q = (p) => gaps[Math.min(gaps.length - 1, Math.floor(p * gaps.length))];
   const seconds = gaps.reduce((a, b) => a + b, 0) / 1000;
   console.log(`page 390x844 (device pixels 780x1688), software GL: ${(gaps.length / seconds).toFixed(1)} animation frames/s, ` +
-    `${((frame1 - frame0) / seconds).toFixed(1)} game frames/s; frame gap median ${q(0.5).toFixed(1)} ms, p95 ${q(0.95).toFixed(1)} ms, worst ${gaps[gaps.length - 1].toFixed(1)} ms`);
+    `${((frame1 - frame0) / seconds).toFixed(1)} game frames/s; frame gap median ${q(0.5).toFixed(1)} ms, p95 ${q(0.95).toFixed(1)} ms, worst ${gaps[gaps.length - 1].toFixed(1)} ms; ` +
+    `main thread per frame median ${work[work.length >> 1].toFixed(1)} ms, p95 ${work[Math.floor(0.95 * work.length)].toFixed(1)} ms`);
 } finally {
   await browser.close();
   await site.close();
