@@ -4,6 +4,7 @@
 #include <DetourNavMeshQuery.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <string>
 
@@ -156,10 +157,20 @@ void NavCrowd::remove_agent(AgentHandle h) {
     --live_;
 }
 
+std::optional<SurfacePoint> NavCrowd::place_target(Vec3 target) {
+    const TargetKey key{std::bit_cast<uint32_t>(target.x), std::bit_cast<uint32_t>(target.y),
+                        std::bit_cast<uint32_t>(target.z)};
+    if (auto it = targets_.find(key); it != targets_.end()) return it->second;
+    if (targets_.size() >= kMaxCachedTargets) targets_.clear();
+    const auto at = mesh_->closest_point(target);
+    targets_.emplace(key, at);
+    return at;
+}
+
 bool NavCrowd::set_destination(AgentHandle h, Vec3 target) {
     Slot* s = slot(h);
     if (!s) return false;
-    const auto at = mesh_->closest_point(target);
+    const auto at = place_target(target);
     if (!at) return false;
     const float t[3] = {at->position.x, at->position.y, at->position.z};
     if (!crowd_->requestMoveTarget(s->agent, at->poly, t)) return false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -96,6 +97,21 @@ private:
         std::optional<SurfacePoint> target;
     };
 
+    // The mesh never changes under a crowd, so a target's place on it is worked out once: bots
+    // head for the same few dozen points over and over, and each search visits tens of polygons.
+    struct TargetKey {
+        uint32_t x, y, z;  // the target's bits, so a cached place is the one a search would give
+        bool operator==(const TargetKey&) const = default;
+    };
+    struct TargetHash {
+        size_t operator()(const TargetKey& k) const {
+            return size_t((uint64_t(k.x) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(k.y) * 0xC2B2AE3D27D4EB4Full) ^
+                          (uint64_t(k.z) * 0x165667B19E3779F9ull));
+        }
+    };
+    static constexpr size_t kMaxCachedTargets = 4096;  // past this, targets are not a few points: start over
+    std::optional<SurfacePoint> place_target(Vec3 target);
+
     const Slot* slot(AgentHandle h) const;
     Slot* slot(AgentHandle h);
     bool place(Slot& s, Vec3 position, Vec3 velocity);  // (re)creates the Detour agent
@@ -105,6 +121,7 @@ private:
     std::shared_ptr<NavMesh> mesh_;
     dtCrowd* crowd_ = nullptr;
     SlotMap<Slot> slots_;
+    std::unordered_map<TargetKey, std::optional<SurfacePoint>, TargetHash> targets_;
     int capacity_ = 0;
     float max_radius_ = 0.f;
     int live_ = 0;

@@ -238,6 +238,36 @@ TEST_F(NavTest, StoppedAgentKeepsItsDestinationAndStandsStillEvenWhenBumped) {
     EXPECT_LE(flat_distance(crowd.position(a), goal), 0.5f);
 }
 
+// A target's place on the mesh is remembered: asked again, before and after many other targets
+// have been placed, it must be what the mesh says, and a target off the mesh still refused.
+TEST_F(NavTest, DestinationsArePlacedAsTheMeshPlacesThemEveryTime) {
+    NavCrowd crowd(mesh_);
+    const AgentHandle a = crowd.add_agent({-15.f, 0.f, -15.f}, {});
+    const Vec3 targets[] = {
+        {12.f, 0.f, -9.f}, {12.f, 0.f, 9.f}, {-9.f, 0.f, 12.f}, {12.f, 0.3f, -9.f},  // shared coordinates
+        {0.f, 0.f, 0.f},    // inside the block, far from any floor: refused
+        {30.f, 3.f, 0.f},   // the platform's top
+        {4.9f, 0.f, 0.f}, {-0.f, 0.f, -6.f}, {0.f, 0.f, -6.f},
+    };
+    auto check_all = [&](const char* when) {
+        for (const Vec3& t : targets) {
+            SCOPED_TRACE(std::string(when) + " " + std::to_string(t.x) + "," + std::to_string(t.y) + "," +
+                         std::to_string(t.z));
+            const auto expected = mesh_->closest_point(t);
+            ASSERT_EQ(crowd.set_destination(a, t), bool(expected));
+            if (expected) {
+                EXPECT_EQ(*crowd.destination(a), expected->position);
+            }
+        }
+    };
+    check_all("first");
+    check_all("again");
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-19.f, 19.f);
+    for (int i = 0; i < 5000; ++i) crowd.set_destination(a, {coord(rng), 0.f, coord(rng)});
+    check_all("after many others");
+}
+
 TEST_F(NavTest, StaleHandlesReadInvalidAfterRemovalAndSlotReuse) {
     NavCrowd crowd(mesh_);
     const AgentHandle a = crowd.add_agent({-15.f, 0.f, -15.f}, {});
